@@ -1,0 +1,8 @@
+#include "core/Edition.h"
+
+namespace Edition {
+const char* const ProgramWord = "Selvik";
+const char* const UserSubfolder = "Korlin/Selvik";
+const char* const AutoSetupFile = "Selvik0.stp";
+const char* const LayoutFile = "Selvik0.ini";
+} // namespace Edition

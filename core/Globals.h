@@ -1,0 +1,11 @@
+#pragma once
+// Creation and release of the program's global objects. Both programs and the
+// tests call this pair; nothing global is built by static initialisation.
+
+// Creates the globals in dependency order: numeric constants, link receive
+// buffer and port lists, tracking defaults, cable data, sweep stores, marker
+// sets, TDR, measurement system, display, graph X buffer.
+void CreateGlobals();
+
+// Frees what CreateGlobals made, in reverse order. Safe to call twice.
+void FreeGlobals();
