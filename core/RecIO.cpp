@@ -1,5 +1,6 @@
 #include "core/RecIO.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
