@@ -1,5 +1,7 @@
 #include "core/Globals.h"
 
+#include "core/Konst.h"
+
 namespace {
 bool created = false;
 }
@@ -8,6 +10,7 @@ void CreateGlobals() {
     if (created)
         return;
     created = true;
+    InitConstants();
 }
 
 void FreeGlobals() {

@@ -1,0 +1,21 @@
+#include "core/Konst.h"
+
+#include <cmath>
+
+Extended Ln10 = 2.30258509299404568401799145468436421L;
+Extended TenOverLn10 = 4.34294481903251827651128918916605082L;
+Extended TwentyOverLn10 = 8.68588963806503655302257837833210164L;
+Extended Ln10Over20 = 0.115129254649702284200899572734218211L;
+Extended TwoPi = 6.28318530717958647692528676655900577L;
+Extended Sqrt2 = 1.41421356237309504880168872420969808L;
+Extended K50 = -13.0102999566398119521373889472449303L;
+
+void InitConstants() {
+    Ln10 = std::log(10.0L);
+    TenOverLn10 = 10.0L / Ln10;
+    TwentyOverLn10 = 20.0L / Ln10;
+    Ln10Over20 = Ln10 / 20.0L;
+    TwoPi = 2.0L * std::acos(-1.0L);
+    Sqrt2 = std::sqrt(2.0L);
+    K50 = 10.0L * std::log10(0.05L);
+}
