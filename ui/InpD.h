@@ -8,6 +8,7 @@
 
 #include "core/Konst.h"
 
+#include <cstdint>
 #include <string>
 
 // Symbol of a message box.
@@ -25,6 +26,9 @@ enum TMsgDlgBtn : unsigned {
     mbHelp = 1u << 7,
 };
 
+// Animation of the "System Busy" notice: one file or several files copied.
+enum class TBusyAnimation { CopyFile, CopyFiles };
+
 // Modal results, numbered as the program has always numbered them (OK is 1).
 enum TModalResult : int {
     mrNone = 0,
@@ -39,7 +43,7 @@ enum TModalResult : int {
 
 // What a handler must do. Texts are 8-bit (Latin-1); "\r\n" breaks lines.
 class TPromptHandler {
-public:
+  public:
     virtual ~TPromptHandler() = default;
     // One-line text input. Returns the modal result; `result` receives the
     // edited text (on anything but mrOk the caller ignores it).
@@ -52,7 +56,22 @@ public:
     // Self-closing "Wait..." notice; blocks for `ms` (already clamped).
     virtual void TimedMessage(const std::string& text, int ms) = 0;
     virtual void Beep() = 0;
+    // The "System Busy" notice shown during long transfers: opened with a
+    // caption, left up (not modal) until closed. At most one is open; opening
+    // another replaces it. Closing when none is open does nothing.
+    virtual void BusyOpen(const std::string& caption, TBusyAnimation animation) {
+        (void)caption;
+        (void)animation;
+    }
+    virtual void BusyClose() {}
 };
+
+// The quiet default handler (no window installed) never blocks and asks no one:
+//  - InputDialog returns mrCancel with `result` = the default text;
+//  - MessageDlg returns the first of these buttons that the box offers:
+//    OK, Ignore, No, Cancel, Abort, Yes, Retry (mrOk when it offers none of
+//    them), so "retry?" loops end and destructive questions are declined;
+//  - TimedMessage, Beep and the busy notice do nothing.
 
 // Installs a handler (not owned); nullptr restores the quiet default.
 void SetPromptHandler(TPromptHandler* handler);
@@ -61,5 +80,44 @@ TPromptHandler& PromptHandler();
 // Plain message box with an OK button.
 void ShowMessage(const std::string& text);
 // Message box with the given symbol and buttons; returns the modal result.
-int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons,
-               int helpContext = 0);
+int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, int helpContext = 0);
+
+// The button a box with `buttons` answers when nobody is asked (see above).
+int DefaultButtonResult(unsigned buttons);
+
+void Beep();
+
+// One-line text input. `modalResult` is 1 (mrOk) when OK was pressed;
+// `result` is then the edited text, otherwise `deflt`.
+void InputDialog(const std::string& caption, const std::string& prompt, const std::string& deflt,
+                 std::string& result, int& modalResult);
+// Yes/No confirmation; "?" is appended unless `text` ends with a control
+// character. True exactly when Yes was pressed.
+bool AskYesNo(const std::string& text);
+// Integer input; a fraction is rounded (halves to even). Text that is not a
+// number beeps and asks again with the default shown; Cancel gives `deflt`.
+int32_t InputInteger(const std::string& prompt, int32_t deflt);
+// As InputInteger with "(min to max)" added to the prompt; the answer is
+// clamped into min..max.
+int32_t InputIntegerRange(const std::string& prompt, int32_t deflt, int32_t min, int32_t max);
+
+// Multiplier of a suffix letter, case ignored: P N U I(milli) K M G T; any
+// other character gives 1.
+Extended SuffixMultiplier(char letter);
+// Reads a number with an optional suffix letter ("2,5k", "900", "1.2G").
+// A plain number is scaled by `defaultSuffix`. False (value = `deflt`) when
+// no number can be read.
+bool StrToFloatSuffix(const std::string& text, Extended& value, char defaultSuffix, Extended deflt);
+
+// "Wait..." notice for `ms` milliseconds (clamped into 0..10000); blocks.
+void ShowTimedMessage(const std::string& text, int ms);
+
+// Opens/closes the "System Busy" notice (see TPromptHandler::BusyOpen).
+void ShowBusyDialog(const std::string& caption, TBusyAnimation animation);
+void CloseBusyDialog();
+
+// A power in dBm as a number with 2 decimals and a unit "pW" to "kW", chosen
+// by 30 dB groups of the dBm value truncated toward zero.
+void DbmToPowerText(std::string& number, std::string& unit, Extended dbm);
+// A power in watts as a number with 2 decimals and a unit "pW" to "kW".
+void WattToText(std::string& number, std::string& unit, Extended watts);

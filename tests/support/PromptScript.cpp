@@ -1,0 +1,148 @@
+#include "PromptScript.h"
+
+namespace {
+
+unsigned ButtonOf(int modalResult) {
+    switch (modalResult) {
+    case mrOk:
+        return mbOK;
+    case mrCancel:
+        return mbCancel;
+    case mrAbort:
+        return mbAbort;
+    case mrRetry:
+        return mbRetry;
+    case mrIgnore:
+        return mbIgnore;
+    case mrYes:
+        return mbYes;
+    case mrNo:
+        return mbNo;
+    default:
+        return 0;
+    }
+}
+
+// A box that offers none of the closing buttons still shows OK.
+unsigned OfferedButtons(unsigned buttons) {
+    constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore;
+    return (buttons & closing) ? buttons : (buttons | mbOK);
+}
+
+} // namespace
+
+PromptScript::PromptScript() : previous_(&PromptHandler()) {
+    SetPromptHandler(this);
+}
+
+PromptScript::~PromptScript() {
+    SetPromptHandler(previous_);
+}
+
+PromptScript& PromptScript::Text(const std::string& answer) {
+    answers_.push_back({true, mrOk, answer});
+    return *this;
+}
+
+PromptScript& PromptScript::CancelInput() {
+    answers_.push_back({true, mrCancel, {}});
+    return *this;
+}
+
+PromptScript& PromptScript::Button(int modalResult) {
+    answers_.push_back({false, modalResult, {}});
+    return *this;
+}
+
+std::vector<PromptScript::Prompt> PromptScript::Of(Kind kind) const {
+    std::vector<Prompt> out;
+    for (const Prompt& p : prompts_)
+        if (p.kind == kind)
+            out.push_back(p);
+    return out;
+}
+
+bool PromptScript::AllAnswered() const {
+    return answers_.empty() && !AnyUnexpected();
+}
+
+bool PromptScript::AnyUnexpected() const {
+    for (const Prompt& p : prompts_)
+        if (!p.expected)
+            return true;
+    return false;
+}
+
+void PromptScript::Clear() {
+    answers_.clear();
+    prompts_.clear();
+}
+
+int PromptScript::InputDialog(const std::string& caption, const std::string& prompt,
+                              const std::string& deflt, std::string& result) {
+    Prompt p;
+    p.kind = Kind::Input;
+    p.caption = caption;
+    p.text = prompt;
+    p.deflt = deflt;
+    if (!answers_.empty() && answers_.front().isInput) {
+        p.result = answers_.front().result;
+        p.answer = p.result == mrOk ? answers_.front().text : deflt;
+        answers_.pop_front();
+    } else {
+        p.result = mrCancel;
+        p.answer = deflt;
+        p.expected = false;
+    }
+    result = p.answer;
+    prompts_.push_back(p);
+    return p.result;
+}
+
+int PromptScript::MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons,
+                             int helpContext) {
+    Prompt p;
+    p.kind = Kind::Message;
+    p.text = text;
+    p.type = type;
+    p.buttons = buttons;
+    p.helpContext = helpContext;
+    if (!answers_.empty() && !answers_.front().isInput &&
+        (ButtonOf(answers_.front().result) & OfferedButtons(buttons))) {
+        p.result = answers_.front().result;
+        answers_.pop_front();
+    } else {
+        p.result = DefaultButtonResult(buttons);
+        p.expected = false;
+    }
+    prompts_.push_back(p);
+    return p.result;
+}
+
+void PromptScript::TimedMessage(const std::string& text, int ms) {
+    Prompt p;
+    p.kind = Kind::Timed;
+    p.text = text;
+    p.ms = ms;
+    prompts_.push_back(p);
+}
+
+void PromptScript::Beep() {
+    Prompt p;
+    p.kind = Kind::Beep;
+    prompts_.push_back(p);
+}
+
+void PromptScript::BusyOpen(const std::string& caption, TBusyAnimation animation) {
+    Prompt p;
+    p.kind = Kind::BusyOpen;
+    p.caption = caption;
+    p.animation = animation;
+    prompts_.push_back(p);
+}
+
+void PromptScript::BusyClose() {
+    Prompt p;
+    p.kind = Kind::BusyClose;
+    prompts_.push_back(p);
+}

@@ -1,0 +1,304 @@
+#include "ui/InpD.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+class TQuietPrompts final : public TPromptHandler {
+  public:
+    int InputDialog(const std::string&, const std::string&, const std::string& deflt,
+                    std::string& result) override {
+        result = deflt;
+        return mrCancel;
+    }
+    int MessageDlg(const std::string&, TMsgDlgType, unsigned buttons, int) override {
+        return DefaultButtonResult(buttons);
+    }
+    void TimedMessage(const std::string&, int) override {}
+    void Beep() override {}
+};
+
+TQuietPrompts quietPrompts;
+TPromptHandler* currentHandler = nullptr;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads the whole text as a real: leading blanks, an optional sign, digits
+// with an optional point, an optional exponent, and nothing after it. Written
+// by hand because the C library's parser follows the user's locale.
+bool ParseReal(std::string_view t, Extended& value) {
+    std::size_t i = 0;
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < t.size() && IsDigit(t[i]))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && IsDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        std::size_t expDigits = 0;
+        while (i < t.size() && IsDigit(t[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != t.size())
+        return false;
+    // from_chars takes no "+" and no "+" after the exponent letter is needed.
+    std::string body(t.substr(start));
+    Extended v = 0;
+    const auto r =
+        std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != body.data() + body.size())
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+std::string CommasToPoints(std::string t) {
+    for (char& c : t)
+        if (c == ',')
+            c = '.';
+    return t;
+}
+
+// Fixed form with two decimals, independent of the locale.
+std::string Fixed2(Extended v) {
+    std::array<char, 5200> buf; // room for the largest long double in fixed form
+    const auto r =
+        std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 2);
+    if (r.ec != std::errc())
+        return "0.00";
+    return std::string(buf.data(), r.ptr);
+}
+
+Extended ClampValue(Extended v, Extended min, Extended max) {
+    if (v < min)
+        return min;
+    if (v > max)
+        return max;
+    return v;
+}
+
+} // namespace
+
+void SetPromptHandler(TPromptHandler* handler) {
+    currentHandler = handler;
+}
+
+TPromptHandler& PromptHandler() {
+    return currentHandler ? *currentHandler : quietPrompts;
+}
+
+int DefaultButtonResult(unsigned buttons) {
+    static constexpr std::pair<unsigned, int> order[] = {
+        {mbOK, mrOk},       {mbIgnore, mrIgnore}, {mbNo, mrNo},       {mbCancel, mrCancel},
+        {mbAbort, mrAbort}, {mbYes, mrYes},       {mbRetry, mrRetry},
+    };
+    for (const auto& [button, result] : order)
+        if (buttons & button)
+            return result;
+    return mrOk;
+}
+
+void ShowMessage(const std::string& text) {
+    PromptHandler().MessageDlg(text, TMsgDlgType::Custom, mbOK, 0);
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, int helpContext) {
+    return PromptHandler().MessageDlg(text, type, buttons, helpContext);
+}
+
+void Beep() {
+    PromptHandler().Beep();
+}
+
+void InputDialog(const std::string& caption, const std::string& prompt, const std::string& deflt,
+                 std::string& result, int& modalResult) {
+    std::string edited = deflt;
+    modalResult = PromptHandler().InputDialog(caption, prompt, deflt, edited);
+    result = modalResult == mrOk ? edited : deflt;
+}
+
+bool AskYesNo(const std::string& text) {
+    std::string question = text;
+    if (question.empty() || static_cast<unsigned char>(question.back()) >= 32)
+        question += '?';
+    return MessageDlg(question, TMsgDlgType::Confirmation, mbYes | mbNo, 0) == mrYes;
+}
+
+int32_t InputInteger(const std::string& prompt, int32_t deflt) {
+    const std::string deflText = std::to_string(deflt);
+    for (;;) {
+        std::string answer;
+        int modal = mrNone;
+        InputDialog("Enter integer value", prompt + " :", deflText, answer, modal);
+        Extended v = 0;
+        if (!ParseReal(CommasToPoints(answer), v)) {
+            Beep();
+            continue;
+        }
+        v = ClampValue(v, -2147483647.0L, 2147483647.0L);
+        return static_cast<int32_t>(std::nearbyint(v)); // default rounding: halves to even
+    }
+}
+
+int32_t InputIntegerRange(const std::string& prompt, int32_t deflt, int32_t min, int32_t max) {
+    const int32_t v = InputInteger(
+        prompt + " (" + std::to_string(min) + " to " + std::to_string(max) + ")", deflt);
+    if (v < min)
+        return min;
+    if (v > max)
+        return max;
+    return v;
+}
+
+Extended SuffixMultiplier(char letter) {
+    switch (letter) {
+    case 'P':
+    case 'p':
+        return 1e-12L;
+    case 'N':
+    case 'n':
+        return 1e-9L;
+    case 'U':
+    case 'u':
+        return 1e-6L;
+    case 'I':
+    case 'i':
+        return 1e-3L;
+    case 'K':
+    case 'k':
+        return 1e3L;
+    case 'M':
+    case 'm':
+        return 1e6L;
+    case 'G':
+    case 'g':
+        return 1e9L;
+    case 'T':
+    case 't':
+        return 1e12L;
+    default:
+        return 1;
+    }
+}
+
+bool StrToFloatSuffix(const std::string& text, Extended& value, char defaultSuffix,
+                      Extended deflt) {
+    std::string t = CommasToPoints(text);
+    // Surrounding blanks are dropped first: a trailing blank would otherwise
+    // turn "900 " (MHz by default) into 900 Hz.
+    const std::size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        value = deflt;
+        return false;
+    }
+    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+    Extended v = 0;
+    if (ParseReal(t, v)) {
+        value = v * SuffixMultiplier(defaultSuffix);
+        return true;
+    }
+    constexpr std::string_view numberChars = "0123456789+-.Ee";
+    std::size_t n = 0;
+    while (n < t.size() && numberChars.find(t[n]) != std::string_view::npos)
+        ++n;
+    const std::size_t letter = t.find_first_not_of(' ', n);
+    const Extended mult = letter == std::string::npos ? 1 : SuffixMultiplier(t[letter]);
+    if (ParseReal(std::string_view(t).substr(0, n), v)) {
+        value = v * mult;
+        return true;
+    }
+    value = deflt;
+    return false;
+}
+
+void ShowTimedMessage(const std::string& text, int ms) {
+    PromptHandler().TimedMessage(text, ms < 0 ? 0 : (ms > 10000 ? 10000 : ms));
+}
+
+void ShowBusyDialog(const std::string& caption, TBusyAnimation animation) {
+    PromptHandler().BusyOpen(caption, animation);
+}
+
+void CloseBusyDialog() {
+    PromptHandler().BusyClose();
+}
+
+void DbmToPowerText(std::string& number, std::string& unit, Extended dbm) {
+    const Extended mw = std::pow(10.0L, dbm / 10);
+    Extended limited = ClampValue(dbm, -32767, 32767);
+    if (std::isnan(limited))
+        limited = 0;
+    int g = static_cast<int>(std::trunc(limited)) / 30; // C++ division truncates toward zero
+    g = g < -2 ? -2 : (g > 2 ? 2 : g);
+    Extended scaled = mw;
+    switch (g) {
+    case -2:
+        scaled = mw * 1e9L;
+        unit = "pW";
+        break;
+    case -1:
+        scaled = mw * 1e6L;
+        unit = "nW";
+        break;
+    case 0:
+        if (dbm >= 0) {
+            unit = "mW";
+        } else {
+            scaled = mw * 1e3L;
+            unit = "uW";
+        }
+        break;
+    case 1:
+        scaled = mw * 1e-3L;
+        unit = "W";
+        break;
+    default:
+        scaled = mw * 1e-6L;
+        unit = "kW";
+        break;
+    }
+    number = Fixed2(scaled);
+}
+
+void WattToText(std::string& number, std::string& unit, Extended watts) {
+    Extended scaled = watts;
+    if (watts < 1e-9L) {
+        scaled = watts * 1e12L;
+        unit = "pW";
+    } else if (watts < 1e-6L) {
+        scaled = watts * 1e9L;
+        unit = "nW";
+    } else if (watts < 1e-3L) {
+        scaled = watts * 1e6L;
+        unit = "uW";
+    } else if (watts < 1) {
+        scaled = watts * 1e3L;
+        unit = "mW";
+    } else if (watts >= 1000) {
+        scaled = watts * 1e-3L;
+        unit = "kW";
+    } else {
+        unit = "W";
+    }
+    number = Fixed2(scaled);
+}
