@@ -1,6 +1,7 @@
 #include "core/Globals.h"
 
 #include "core/Konst.h"
+#include "core/WinDirs.h"
 
 namespace {
 bool created = false;
@@ -11,6 +12,7 @@ void CreateGlobals() {
         return;
     created = true;
     InitConstants();
+    InitWinDirs();
 }
 
 void FreeGlobals() {
