@@ -52,8 +52,7 @@ TEST(RecIOExtended, NaNKeepsItsClass) {
 
 TEST(RecIOExtended, RoundTripsAwkwardValues) {
     for (Extended v : {0.1L, -123456.789L, 1e-4000L, 1e4000L, 3.14159265358979323846L,
-                       std::numeric_limits<Extended>::min(),
-                       std::numeric_limits<Extended>::max(),
+                       std::numeric_limits<Extended>::min(), std::numeric_limits<Extended>::max(),
                        std::numeric_limits<Extended>::denorm_min()}) {
         const auto b = ExtBytes(v);
         EXPECT_EQ(ExtendedFromBytes(b.data()), v) << static_cast<double>(v);
@@ -69,8 +68,8 @@ TEST(RecIOFields, IntegersRealsAndBooleansAreLittleEndian) {
     w.Double(-2.0);
     w.Bool(true);
     const std::vector<uint8_t> expect = {0xAB, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF,
-                                         0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0,
-                                         0,    0,    0,    0xC0, 0x01};
+                                         0x00, 0x00, 0x80, 0x3F, 0,    0,    0,
+                                         0,    0,    0,    0,    0xC0, 0x01};
     ASSERT_EQ(w.Data(), expect);
 
     TRecReader r(w.Data());
@@ -89,8 +88,8 @@ TEST(RecIOShortStr, WriterCutsAndPadsToWidth) {
     w.ShortStr("FREFILE3", 8);
     w.ShortStr("abcdefghij", 4);
     w.ShortStr("ab", 4);
-    const std::vector<uint8_t> expect = {8,   'F', 'R', 'E', 'F', 'I', 'L', 'E', '3',
-                                         4,   'a', 'b', 'c', 'd', 2,   'a', 'b', 0, 0};
+    const std::vector<uint8_t> expect = {8,   'F', 'R', 'E', 'F', 'I', 'L', 'E', '3', 4,
+                                         'a', 'b', 'c', 'd', 2,   'a', 'b', 0,   0};
     EXPECT_EQ(w.Data(), expect);
 }
 
