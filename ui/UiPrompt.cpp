@@ -1,0 +1,154 @@
+#include "ui/UiPrompt.h"
+
+#include "ui/DlgBusyM.h"
+#include "ui/InpD.h"
+#include "ui/InputFrm.h"
+#include "ui/MsgFrm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+std::function<void(int)> OnMessageHelp = [](int) {};
+
+QString PromptText(const std::string& text) {
+    QString t = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+namespace {
+
+struct TButtonMap {
+    unsigned button;
+    QMessageBox::StandardButton standard;
+    int result;
+};
+
+// In the order the buttons stand in the box.
+constexpr TButtonMap kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+};
+
+class TUiPrompts final : public TPromptHandler {
+  public:
+    int InputDialog(const std::string& caption, const std::string& prompt, const std::string& deflt,
+                    std::string& result) override {
+        std::unique_ptr<TInputForm> own;
+        TInputForm* form = InputForm;
+        if (!form) {
+            own = std::make_unique<TInputForm>();
+            form = own.get();
+        }
+        form->setWindowTitle(PromptText(caption));
+        form->lbPrompt->setText(PromptText(prompt));
+        form->edValue->setText(QString::fromLatin1(deflt.data(), qsizetype(deflt.size())));
+        const int modal = form->exec() == QDialog::Accepted ? mrOk : mrCancel;
+        const QByteArray text = form->OkText().toLatin1();
+        result = modal == mrOk ? std::string(text.constData(), std::size_t(text.size())) : deflt;
+        return modal;
+    }
+
+    int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons,
+                   int helpContext) override {
+        QMessageBox box;
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(PromptText(text));
+        switch (type) {
+        case TMsgDlgType::Warning:
+            box.setIcon(QMessageBox::Warning);
+            box.setWindowTitle("Warning");
+            break;
+        case TMsgDlgType::Error:
+            box.setIcon(QMessageBox::Critical);
+            box.setWindowTitle("Error");
+            break;
+        case TMsgDlgType::Information:
+            box.setIcon(QMessageBox::Information);
+            box.setWindowTitle("Information");
+            break;
+        case TMsgDlgType::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            box.setWindowTitle("Confirm");
+            break;
+        case TMsgDlgType::Custom:
+            box.setIcon(QMessageBox::NoIcon);
+            box.setWindowTitle(QGuiApplication::applicationDisplayName());
+            break;
+        }
+        constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore;
+        if (!(buttons & closing))
+            buttons |= mbOK;
+        for (const TButtonMap& b : kButtons)
+            if (buttons & b.button)
+                box.addButton(b.standard);
+        if (buttons & mbHelp) {
+            // Help opens the help and leaves the box up.
+            QAbstractButton* help = box.addButton(QMessageBox::Help);
+            QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::connect(help, &QAbstractButton::clicked,
+                             [helpContext] { OnMessageHelp(helpContext); });
+        }
+        if (buttons & mbOK)
+            box.setDefaultButton(QMessageBox::Ok);
+        else if (buttons & mbYes)
+            box.setDefaultButton(QMessageBox::Yes);
+        else if (buttons & mbRetry)
+            box.setDefaultButton(QMessageBox::Retry);
+        if (buttons & mbCancel)
+            box.setEscapeButton(QMessageBox::Cancel);
+        else if (buttons & mbNo)
+            box.setEscapeButton(QMessageBox::No);
+        box.exec();
+        const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+        for (const TButtonMap& b : kButtons)
+            if (pressed == b.standard && (buttons & b.button))
+                return b.result;
+        // Closed by other means: the same answer as when nobody is asked.
+        return DefaultButtonResult(buttons);
+    }
+
+    void TimedMessage(const std::string& text, int ms) override {
+        std::unique_ptr<TMsgForm> own;
+        TMsgForm* form = MsgForm;
+        if (!form) {
+            own = std::make_unique<TMsgForm>();
+            form = own.get();
+        }
+        form->setWindowTitle("Wait...");
+        form->lbMsg->setText(PromptText(text));
+        form->LifeTimeMs = ms;
+        form->show();
+        form->FormActivate();
+        form->hide();
+    }
+
+    void Beep() override { QApplication::beep(); }
+
+    void BusyOpen(const std::string& caption, TBusyAnimation animation) override {
+        OpenBusyNotice(PromptText(caption), animation);
+    }
+
+    void BusyClose() override { CloseBusyNotice(); }
+};
+
+TUiPrompts uiPrompts;
+
+} // namespace
+
+void InstallUiPrompts() {
+    SetPromptHandler(&uiPrompts);
+}

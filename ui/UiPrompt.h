@@ -1,0 +1,18 @@
+#pragma once
+// The prompt handler of the windows: input window, "Wait..." notice, message
+// boxes, the system beep and the "System Busy" notice.
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+// Installs the window handler for the whole program run.
+void InstallUiPrompts();
+
+// Called with the box's help context when Help is pressed in a message box;
+// the box stays open. Does nothing until the help is installed.
+extern std::function<void(int helpContext)> OnMessageHelp;
+
+// An 8-bit prompt text for a widget: Latin-1, CR LF line breaks as new lines.
+QString PromptText(const std::string& text);
