@@ -1,5 +1,7 @@
 #include "core/Fyzika.h"
 
+#include "core/FreLong.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,4 +83,12 @@ Extended GuideWavelength(Extended cutoff, Extended f) {
     if (d > 1e-10L)
         return LightSpeed / std::sqrt(d);
     return -1.0L;
+}
+
+void GuideWavelengths(std::span<const int32_t> fr, std::span<Extended> lambda, int32_t count,
+                      Extended cutoff) {
+    const auto n = std::min<std::size_t>(
+        {count > 0 ? static_cast<std::size_t>(count) : 0, fr.size(), lambda.size()});
+    for (std::size_t i = 0; i < n; ++i)
+        lambda[i] = GuideWavelength(cutoff, FreToHz(fr[i]));
 }

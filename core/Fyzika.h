@@ -8,6 +8,7 @@
 #include "core/Complx.h"
 
 #include <cstdint>
+#include <span>
 
 // Impedance of reflection G (given in representation codeIn) against the real
 // reference Z0, returned in codeOut. When both parts of 1 - G are within 0.001
@@ -36,3 +37,8 @@ Extended VoltToDbm(Extended v);      // volts floored at 1e-15
 // line, > 0 the broad-wall width of a rectangular guide in mm, < 0 the
 // negated cutoff frequency in Hz. -1 at or below cutoff or for f <= 0 on TEM.
 Extended GuideWavelength(Extended cutoff, Extended f);
+
+// GuideWavelength of each frequency count (10 Hz) fr[0..count-1] into
+// lambda; count is limited to the shorter of the two vectors.
+void GuideWavelengths(std::span<const int32_t> fr, std::span<Extended> lambda, int32_t count,
+                      Extended cutoff);

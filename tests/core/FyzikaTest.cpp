@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -197,6 +198,25 @@ TEST(FyzikaGuide, TemLineAndRectangularGuide) {
         EXPECT_TRUE(NearRel(GuideWavelength(cs.cutoff, cs.f), cs.want, 1e-12L)) << cs.name;
     EXPECT_TRUE(NearRel(wr90(10e9L), 0.0397068L, 1e-5L));
     EXPECT_TRUE(NearRel(fc, 6.557e9L, 1e-4L));
+}
+
+TEST(FyzikaGuide, WavelengthTableFromFrequencyCounts) {
+    // 1 GHz, 10 GHz, 6 GHz as counts of 10 Hz, in WR-90.
+    const int32_t fr[] = {100000000, 1000000000, 600000000, 1000000000};
+    std::vector<Extended> lambda(4, 123);
+    GuideWavelengths(fr, lambda, 3, 22.86L);
+    EXPECT_EQ(lambda[0], -1); // below cutoff
+    EXPECT_TRUE(NearRel(lambda[1], GuideWavelength(22.86L, 10e9L), 1e-18L));
+    EXPECT_EQ(lambda[2], -1);
+    EXPECT_EQ(lambda[3], 123); // beyond the count
+
+    GuideWavelengths(fr, lambda, 1, 0);
+    EXPECT_TRUE(NearRel(lambda[0], 0.299792458L, 1e-18L));
+
+    // A count larger than the table stops at the table's end.
+    std::vector<Extended> shortTable(2);
+    GuideWavelengths(fr, shortTable, 4, 0);
+    EXPECT_TRUE(NearRel(shortTable[1], 0.0299792458L, 1e-18L));
 }
 
 } // namespace
