@@ -1,5 +1,6 @@
 #include "core/Globals.h"
 
+#include "core/Cable1.h"
 #include "core/Konst.h"
 #include "core/WinDirs.h"
 
@@ -13,10 +14,13 @@ void CreateGlobals() {
     created = true;
     InitConstants();
     InitWinDirs();
+    CableObj = new TCable;
 }
 
 void FreeGlobals() {
     if (!created)
         return;
+    delete CableObj;
+    CableObj = nullptr;
     created = false;
 }
