@@ -156,7 +156,7 @@ int64_t FileSizeOf(const std::string& name) {
     return info.Size;
 }
 
-double FileDateTimeOf(const std::string& name) {
+TDateTime FileDateTimeOf(const std::string& name) {
     TFileInfo info;
     GetFileInfo(name, info);
     if (info.Size == -1)
@@ -166,7 +166,7 @@ double FileDateTimeOf(const std::string& name) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(info.ModifiedMs).toLocalTime();
     const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     const QDateTime asUtc(local.date(), local.time(), Qt::UTC);
-    return static_cast<double>(epoch.msecsTo(asUtc)) / 86400000.0;
+    return static_cast<TDateTime>(epoch.msecsTo(asUtc)) / 86400000.0;
 }
 
 // --- Program information ------------------------------------------------
@@ -269,6 +269,31 @@ bool TTextFile::ReadToken(std::string& token) {
     return true;
 }
 
+namespace {
+
+// Token syntax of the classic reads: an optional sign, then the number
+// itself; "inf", "nan" and doubled signs are not numbers.
+template <typename T, typename... Fmt>
+bool ParseNumber(const std::string& token, T& value, Fmt... fmt) {
+    const char* first = token.data();
+    const char* last = first + token.size();
+    const char* digits = first;
+    if (digits != last && (*digits == '+' || *digits == '-'))
+        ++digits;
+    if (first != last && *first == '+')
+        first = digits; // from_chars takes no "+"
+    if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
+        return false;
+    T v{};
+    const auto [end, ec] = std::from_chars(first, last, v, fmt...);
+    if (ec != std::errc() || end != last)
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
 bool TTextFile::ReadReal(Extended& value) {
     std::string token;
     if (!ReadToken(token))
@@ -277,17 +302,10 @@ bool TTextFile::ReadReal(Extended& value) {
         ioResult_ = IoReadPastEnd;
         return false;
     }
-    const char* first = token.data();
-    const char* last = first + token.size();
-    if (*first == '+')
-        ++first;
-    Extended v = 0;
-    const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || end != last || first == last) {
+    if (!ParseNumber(token, value, std::chars_format::general)) {
         ioResult_ = IoBadNumber;
         return false;
     }
-    value = v;
     return true;
 }
 
@@ -299,17 +317,10 @@ bool TTextFile::ReadInt(int32_t& value) {
         ioResult_ = IoReadPastEnd;
         return false;
     }
-    const char* first = token.data();
-    const char* last = first + token.size();
-    if (*first == '+')
-        ++first;
-    int32_t v = 0;
-    const auto [end, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || end != last || first == last) {
+    if (!ParseNumber(token, value)) {
         ioResult_ = IoBadNumber;
         return false;
     }
-    value = v;
     return true;
 }
 

@@ -68,7 +68,7 @@ void GetFileInfo(const std::string& name, TFileInfo& info);
 int64_t FileSizeOf(const std::string& name);
 // Last change of the file as a day number (days since 30 Dec 1899, local
 // time, fraction = time of day); 0 when the file cannot be read.
-double FileDateTimeOf(const std::string& name);
+TDateTime FileDateTimeOf(const std::string& name);
 
 // --- Program information ------------------------------------------------
 
@@ -103,8 +103,8 @@ class TTextFile {
     // The next byte, line ends included; false at the end of the file.
     bool ReadChar(char& c);
     // Skips blanks, tabs and line ends, then reads the token up to the next
-    // such character as a number ("." decimal point). At the end of the file
-    // the value is 0. A token that is not a number fails and leaves `value`.
+    // such character as a number ("." decimal point). At the end of the file,
+    // or on a token that is not a number, the read fails and leaves `value`.
     bool ReadReal(Extended& value);
     bool ReadInt(int32_t& value);
 
