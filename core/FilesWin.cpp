@@ -1,5 +1,7 @@
 #include "core/FilesWin.h"
 
+#include "core/NewRut.h"
+
 #include "Version.h"
 
 #include <QDateTime>
@@ -169,13 +171,19 @@ TDateTime FileDateTimeOf(const std::string& name) {
     return static_cast<TDateTime>(epoch.msecsTo(asUtc)) / 86400000.0;
 }
 
+std::string FileDateText(const std::string& name) {
+    if (FileSizeOf(name) == -1)
+        return {};
+    return DateTimeToText(0, FileDateTimeOf(name));
+}
+
 // --- Program information ------------------------------------------------
 
 void GetProgramInfo(std::string& fileLine, std::string& description, std::string& version,
                     std::string& copyright) {
     std::string path, folder, name, ext;
     ExeNameParts(path, folder, name, ext);
-    fileLine = name + ext + ",  " + std::to_string(FileSizeOf(path)) + "  ";
+    fileLine = name + ext + ",  " + std::to_string(FileSizeOf(path)) + "  " + FileDateText(path);
     description = SELVIK_FILE_DESCRIPTION;
     version = SELVIK_FILE_VERSION;
     copyright = SELVIK_LEGAL_COPYRIGHT;

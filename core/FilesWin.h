@@ -69,6 +69,8 @@ int64_t FileSizeOf(const std::string& name);
 // Last change of the file as a day number (days since 30 Dec 1899, local
 // time, fraction = time of day); 0 when the file cannot be read.
 TDateTime FileDateTimeOf(const std::string& name);
+// FileDateTimeOf as "05-Mar-2011 14:07:33"; empty when the file cannot be read.
+std::string FileDateText(const std::string& name);
 
 // --- Program information ------------------------------------------------
 

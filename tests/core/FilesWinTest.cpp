@@ -158,6 +158,8 @@ TEST_F(FilesWinFolder, FileDateTimeOfCountsDaysFrom1899) {
     f.close();
     const double expected = 40607 + (14 * 3600 + 7 * 60 + 33) / 86400.0;
     EXPECT_TRUE(NearAbs(FileDateTimeOf(file), expected, 1e-6));
+    EXPECT_EQ(FileDateText(file), "05-Mar-2011 14:07:33");
+    EXPECT_EQ(FileDateText(home_.Path() + "/missing"), "");
 }
 
 TEST(FilesWinProgramInfo, NamesTheProgramAndItsVersion) {
@@ -165,8 +167,9 @@ TEST(FilesWinProgramInfo, NamesTheProgramAndItsVersion) {
     GetProgramInfo(line, description, version, copyright);
     std::string path, folder, name, ext;
     ExeNameParts(path, folder, name, ext);
-    EXPECT_EQ(line.rfind(name + ext + ",  " + std::to_string(FileSizeOf(path)) + "  ", 0), 0u)
-        << line;
+    EXPECT_EQ(line,
+              name + ext + ",  " + std::to_string(FileSizeOf(path)) + "  " + FileDateText(path));
+    EXPECT_NE(FileDateText(path), "");
     EXPECT_FALSE(description.empty());
     EXPECT_FALSE(version.empty());
     EXPECT_FALSE(copyright.empty());
