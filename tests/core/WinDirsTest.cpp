@@ -1,5 +1,7 @@
 #include "core/WinDirs.h"
 
+#include "core/Edition.h"
+
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +18,12 @@ bool IsDir(const std::string& p) {
 TEST(WinDirsProfileSubDir, CreatesOnceThenFindsIt) {
     TempHome home;
     std::string path;
-    EXPECT_EQ(ProfileSubDir("Korlin/Selvik", path), ProfileDirCreated);
+    EXPECT_EQ(ProfileSubDir(Edition::UserSubfolder, path), ProfileDirCreated);
     EXPECT_EQ(path, home.Path() + "/Korlin/Selvik/");
     EXPECT_TRUE(IsDir(path));
 
     home.WriteFile("Korlin/Selvik/keep.txt", "x");
-    EXPECT_EQ(ProfileSubDir("Korlin/Selvik", path), ProfileDirExisted);
+    EXPECT_EQ(ProfileSubDir(Edition::UserSubfolder, path), ProfileDirExisted);
     EXPECT_EQ(path, home.Path() + "/Korlin/Selvik/");
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path + "keep.txt")));
 }
