@@ -16,6 +16,16 @@ std::size_t CountIn(int32_t n, std::size_t size) {
     return n > 0 ? std::min(static_cast<std::size_t>(n), size) : 0;
 }
 
+// A whole number saturated to the 64-bit range, for limits beyond it.
+int64_t Int64Of(Extended whole) {
+    constexpr Extended top = 9223372036854775807.0L; // 2^63 - 1, exact in 64 mantissa bits
+    if (whole >= top)
+        return std::numeric_limits<int64_t>::max();
+    if (whole <= -top)
+        return -std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(whole);
+}
+
 int32_t HalfWidth(std::size_t n, Extended aperture) {
     if (!(aperture >= 0))
         aperture = 0;
@@ -60,13 +70,13 @@ Extended ClampExt2(Extended low, Extended x, Extended high) {
 int64_t RoundClamp(Extended x, Extended limit) {
     if (std::isnan(x))
         return 0;
-    return std::llrint(ClampExt(-limit, x, limit));
+    return Int64Of(std::nearbyint(ClampExt(-limit, x, limit)));
 }
 
 int64_t TruncClamp(Extended x, Extended limit) {
     if (std::isnan(x))
         return 0;
-    return static_cast<int64_t>(std::trunc(ClampExt(-limit, x, limit)));
+    return Int64Of(std::trunc(ClampExt(-limit, x, limit)));
 }
 
 void SwapInt(int32_t& a, int32_t& b) {

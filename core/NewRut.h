@@ -19,7 +19,8 @@
 int32_t ClampInt(int32_t low, int32_t x, int32_t high);
 Extended ClampExt(Extended low, Extended x, Extended high);
 Extended ClampExt2(Extended low, Extended x, Extended high);
-// x limited to [-limit, limit], then rounded half to even; 0 for NaN.
+// x limited to [-limit, limit], then rounded half to even; 0 for NaN, and
+// saturated at the 64-bit range when the limit lies beyond it.
 int64_t RoundClamp(Extended x, Extended limit);
 // The same limit, then truncated toward zero; 0 for NaN.
 int64_t TruncClamp(Extended x, Extended limit);

@@ -41,6 +41,8 @@ TEST(NewRutLimits, ClampAndRound) {
         {40000.7L, 32767, 32767, 32767},
         {1e300L, 1e9L, 1000000000, 1000000000},
         {Inf, 10, 10, 10},
+        {-1e30L, 1e300L, -INT64_MAX, -INT64_MAX},
+        {Inf, Inf, INT64_MAX, INT64_MAX},
         {NaN, 10, 0, 0},
     };
     for (const auto& c : rounds) {
