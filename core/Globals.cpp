@@ -2,6 +2,7 @@
 
 #include "core/Cable1.h"
 #include "core/Konst.h"
+#include "core/Track.h"
 #include "core/WinDirs.h"
 
 namespace {
@@ -14,6 +15,7 @@ void CreateGlobals() {
     created = true;
     InitConstants();
     InitWinDirs();
+    InitTrackDefaults();
     CableObj = new TCable;
 }
 
