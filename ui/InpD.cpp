@@ -1,5 +1,9 @@
 #include "ui/InpD.h"
 
+#include "core/FreLong.h"
+#include "core/NewRut.h"
+#include "core/NewStr.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -79,6 +83,30 @@ std::string CommasToPoints(std::string t) {
     return t;
 }
 
+bool IsSuffixLetter(char c) {
+    switch (c) {
+    case 'P':
+    case 'p':
+    case 'N':
+    case 'n':
+    case 'U':
+    case 'u':
+    case 'I':
+    case 'i':
+    case 'K':
+    case 'k':
+    case 'M':
+    case 'm':
+    case 'G':
+    case 'g':
+    case 'T':
+    case 't':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Fixed form with two decimals, independent of the locale.
 std::string Fixed2(Extended v) {
     std::array<char, 5200> buf; // room for the largest long double in fixed form
@@ -87,6 +115,18 @@ std::string Fixed2(Extended v) {
     if (r.ec != std::errc())
         return "0.00";
     return std::string(buf.data(), r.ptr);
+}
+
+// x divided by its engineering prefix with 6 significant digits, followed by
+// the prefix letter when there is one ("1.5k").
+std::string ValueWithPrefix(Extended x) {
+    Extended mult = 1;
+    char prefix = ' ';
+    EngineeringPrefix(x, mult, prefix);
+    std::string t = FloatToTextSig(x / mult, 6);
+    if (prefix != ' ')
+        t += prefix;
+    return t;
 }
 
 Extended ClampValue(Extended v, Extended min, Extended max) {
@@ -155,8 +195,7 @@ int32_t InputInteger(const std::string& prompt, int32_t deflt) {
             Beep();
             continue;
         }
-        v = ClampValue(v, -2147483647.0L, 2147483647.0L);
-        return static_cast<int32_t>(std::nearbyint(v)); // default rounding: halves to even
+        return static_cast<int32_t>(RoundClamp(v, 2147483647));
     }
 }
 
@@ -231,6 +270,76 @@ bool StrToFloatSuffix(const std::string& text, Extended& value, char defaultSuff
     return false;
 }
 
+Extended InputValueSuffix(const std::string& prompt, Extended& multiplier, char& suffix,
+                          Extended x) {
+    const std::string help = "Possible suffices (no space, letter case irrelevant):\r\n"
+                             "   P=pico  N=nano  U=micro  I=milli\r\n"
+                             "   K=kilo   M=mega  G=giga   T=tera\r\n"
+                             "\r\n" +
+                             prompt + " :";
+    std::string edit = ValueWithPrefix(x);
+    Extended value = x;
+    for (;;) {
+        std::string answer;
+        int modal = mrNone;
+        InputDialog("Enter value  (+ optional suffix as multiplier)", help, edit, answer, modal);
+        if (modal != mrOk)
+            break;
+        answer = CommasToPoints(answer);
+        if (ParseReal(answer, value))
+            break;
+        if (!answer.empty()) {
+            Extended mult = 1;
+            for (char c : answer)
+                if (IsSuffixLetter(c)) {
+                    mult = SuffixMultiplier(c);
+                    break;
+                }
+            // The letter is taken only as the single last character.
+            if (ParseReal(std::string_view(answer).substr(0, answer.size() - 1), value)) {
+                value *= mult;
+                break;
+            }
+        }
+        Beep();
+        edit = FloatToTextSig(x, 6);
+    }
+    EngineeringPrefix(value, multiplier, suffix);
+    return value;
+}
+
+Extended InputValueRange(const std::string& prompt, Extended& multiplier, char& suffix,
+                         Extended min, Extended max, Extended x) {
+    const Extended v = ClampValue(InputValueSuffix(prompt + "  (" + ValueWithPrefix(min) + " to " +
+                                                       ValueWithPrefix(max) + ")",
+                                                   multiplier, suffix, x),
+                                  min, max);
+    // The prefix must describe the value returned, not the one typed.
+    EngineeringPrefix(v, multiplier, suffix);
+    return v;
+}
+
+int32_t InputFrequency(const std::string& prompt, int32_t deflt, int32_t min, bool& outOfRange,
+                       uint8_t mode, int32_t max) {
+    std::string answer;
+    int modal = mrNone;
+    InputDialog("Enter Freq (+ suffix h=Hz k M G T; none=MHz)",
+                prompt + "   (" + FreToText(min, true) + " to " + FreToText(max, true) + ")",
+                FreToText(deflt, false), answer, modal);
+    Extended hz = 0;
+    if (!StrToFloatSuffix(answer, hz, 'M', FreToHz(deflt))) {
+        outOfRange = true;
+        return deflt;
+    }
+    const int32_t f = HzToFre(hz);
+    outOfRange = f < min || f > max;
+    if (!outOfRange)
+        return f;
+    if (mode == 1)
+        return f < min ? min : max;
+    return deflt;
+}
+
 void ShowTimedMessage(const std::string& text, int ms) {
     PromptHandler().TimedMessage(text, ms < 0 ? 0 : (ms > 10000 ? 10000 : ms));
 }
@@ -301,4 +410,14 @@ void WattToText(std::string& number, std::string& unit, Extended watts) {
         unit = "W";
     }
     number = Fixed2(scaled);
+}
+
+void LengthToText(std::string& text, Extended metres) {
+    const Extended a = std::fabs(metres);
+    if (a < 1)
+        text = FloatToText3(metres * 1000) + " mm";
+    else if (a >= 1000)
+        text = FloatToText3(metres / 1000) + " km";
+    else
+        text = FloatToText3(metres) + " m";
 }

@@ -109,6 +109,23 @@ Extended SuffixMultiplier(char letter);
 // no number can be read.
 bool StrToFloatSuffix(const std::string& text, Extended& value, char defaultSuffix, Extended deflt);
 
+// Value input with an optional suffix letter as its single last character.
+// Starts from x shown with its engineering prefix; Cancel gives x. On return
+// multiplier/suffix hold the engineering prefix of the result (suffix ' '
+// when there is none).
+Extended InputValueSuffix(const std::string& prompt, Extended& multiplier, char& suffix,
+                          Extended x);
+// As InputValueSuffix with "(min to max)" added to the prompt; the result
+// (also on Cancel) is clamped into min..max.
+Extended InputValueRange(const std::string& prompt, Extended& multiplier, char& suffix,
+                         Extended min, Extended max, Extended x);
+// Frequency input (counts of 10 Hz); a number without a letter is MHz, "h"
+// is Hz. Asks once: an unreadable answer gives `deflt` with outOfRange set.
+// Out of min..max: outOfRange is set and mode 1 returns the count clamped,
+// any other mode `deflt`.
+int32_t InputFrequency(const std::string& prompt, int32_t deflt, int32_t min, bool& outOfRange,
+                       uint8_t mode, int32_t max);
+
 // "Wait..." notice for `ms` milliseconds (clamped into 0..10000); blocks.
 void ShowTimedMessage(const std::string& text, int ms);
 
@@ -121,3 +138,5 @@ void CloseBusyDialog();
 void DbmToPowerText(std::string& number, std::string& unit, Extended dbm);
 // A power in watts as a number with 2 decimals and a unit "pW" to "kW".
 void WattToText(std::string& number, std::string& unit, Extended watts);
+// A length in metres as "12.3 mm", "4.5 m" or "2.5 km".
+void LengthToText(std::string& text, Extended metres);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using Kind = PromptScript::Kind;
 
@@ -260,5 +261,167 @@ TEST(InpDPowerText, WattToText) {
         WattToText(number, unit, c.watts);
         EXPECT_EQ(number, c.number) << static_cast<double>(c.watts);
         EXPECT_EQ(unit, c.unit) << static_cast<double>(c.watts);
+    }
+}
+
+namespace {
+const std::string kSuffixHelp = "Possible suffices (no space, letter case irrelevant):\r\n"
+                                "   P=pico  N=nano  U=micro  I=milli\r\n"
+                                "   K=kilo   M=mega  G=giga   T=tera\r\n"
+                                "\r\n";
+}
+
+TEST(InpDInputValueSuffix, AnswersRefusalsAndPrefix) {
+    struct Case {
+        std::vector<std::string> answers; // all but the last are refused
+        long double value;
+        long double mult;
+        char suffix;
+    };
+    const Case cases[] = {
+        {{"2M"}, 2e6L, 1e6L, 'M'},
+        {{"2m"}, 2e6L, 1e6L, 'M'},
+        {{"2,5k"}, 2500, 1e3L, 'k'},
+        {{"0.5"}, 0.5L, 1, ' '},
+        {{"3i"}, 3e-3L, 1, ' '}, // milli is read but never shown
+        {{"47n"}, 47e-9L, 1e-9L, 'n'},
+        {{"1e3"}, 1000, 1e3L, 'k'},
+        {{"2.5 M", "1k5", "12xy", "", "7"}, 7, 1, ' '},
+    };
+    for (const Case& c : cases) {
+        PromptScript script;
+        for (const std::string& a : c.answers)
+            script.Text(a);
+        long double mult = 0;
+        char suffix = '?';
+        const long double v = InputValueSuffix("Limit value - dB", mult, suffix, 1500);
+        const std::string label = c.answers.front();
+        EXPECT_TRUE(NearRel(v, c.value, 1e-15L)) << label;
+        EXPECT_EQ(mult, c.mult) << label;
+        EXPECT_EQ(suffix, c.suffix) << label;
+        EXPECT_TRUE(script.AllAnswered()) << label;
+        const auto inputs = script.Of(Kind::Input);
+        ASSERT_EQ(inputs.size(), c.answers.size()) << label;
+        EXPECT_EQ(script.Of(Kind::Beep).size(), c.answers.size() - 1) << label;
+        EXPECT_EQ(inputs[0].caption, "Enter value  (+ optional suffix as multiplier)");
+        EXPECT_EQ(inputs[0].text, kSuffixHelp + "Limit value - dB :");
+        EXPECT_EQ(inputs[0].deflt, "1.5k");
+        for (std::size_t i = 1; i < inputs.size(); ++i)
+            EXPECT_EQ(inputs[i].deflt, "1500") << label; // refused: the plain value again
+    }
+}
+
+TEST(InpDInputValueSuffix, CancelGivesXWithItsPrefix) {
+    struct Case {
+        long double x;
+        const char* shown;
+        long double mult;
+        char suffix;
+    };
+    const Case cases[] = {
+        {1500, "1.5k", 1e3L, 'k'},          {0, "0", 1, ' '},
+        {0.0005L, "500u", 1e-6L, 'u'},      {-2.2e9L, "-2.2G", 1e9L, 'G'},
+        {123456789, "123.456789M", 1e6L, 'M'}, {5e-14L, "5E-14", 1, ' '},
+    };
+    for (const Case& c : cases) {
+        PromptScript script;
+        script.CancelInput();
+        long double mult = 0;
+        char suffix = '?';
+        EXPECT_EQ(InputValueSuffix("x", mult, suffix, c.x), c.x);
+        EXPECT_EQ(mult, c.mult) << c.shown;
+        EXPECT_EQ(suffix, c.suffix) << c.shown;
+        ASSERT_EQ(script.Prompts().size(), 1u);
+        EXPECT_EQ(script.Prompts()[0].deflt, c.shown);
+    }
+}
+
+TEST(InpDInputValueRange, BoundsInPromptAndClamp) {
+    struct Case {
+        std::string answer; // empty: Cancel
+        long double x;
+        long double value;
+        long double mult;
+        char suffix;
+    };
+    const Case cases[] = {
+        {"75", 50, 75, 1, ' '},
+        {"1G", 50, 1e5L, 1e3L, 'k'}, // the prefix follows the clamped value
+        {"0.2", 50, 1, 1, ' '},
+        {"", 50, 50, 1, ' '},
+        {"", 2e6L, 1e5L, 1e3L, 'k'}, // Cancel clamps x as well
+    };
+    for (const Case& c : cases) {
+        PromptScript script;
+        if (c.answer.empty())
+            script.CancelInput();
+        else
+            script.Text(c.answer);
+        long double mult = 0;
+        char suffix = '?';
+        const long double v =
+            InputValueRange("Reference impedance (ohm)", mult, suffix, 1, 1e5L, c.x);
+        EXPECT_TRUE(NearRel(v, c.value, 1e-15L)) << c.answer;
+        EXPECT_EQ(mult, c.mult) << c.answer;
+        EXPECT_EQ(suffix, c.suffix) << c.answer;
+        ASSERT_EQ(script.Prompts().size(), 1u);
+        EXPECT_EQ(script.Prompts()[0].text,
+                  kSuffixHelp + "Reference impedance (ohm)  (1 to 100k) :");
+    }
+}
+
+TEST(InpDInputFrequency, AnswersRangeAndModes) {
+    struct Case {
+        std::string answer; // "<cancel>": Cancel
+        uint8_t mode;
+        int32_t expected;
+        bool outOfRange;
+    };
+    // Default 900 MHz, range 10 Hz to 2 GHz.
+    const Case cases[] = {
+        {"900", 1, 90000000, false},
+        {"900k", 1, 90000, false},
+        {"1.2G", 1, 120000000, false},
+        {"50h", 1, 5, false},
+        {"50Hz", 1, 5, false},
+        {"2,5M", 1, 250000, false},
+        {"abc", 1, 90000000, true},
+        {"", 1, 90000000, true},
+        {"<cancel>", 1, 90000000, false},
+        {"3G", 1, 200000000, true},
+        {"3G", 0, 90000000, true},
+        {"5h", 1, 1, true},
+        {"5h", 2, 90000000, true},
+        {"-1", 1, 1, true},
+        {"1T", 1, 200000000, true}, // beyond the count range: limited, then clamped
+    };
+    for (const Case& c : cases) {
+        PromptScript script;
+        if (c.answer == "<cancel>")
+            script.CancelInput();
+        else
+            script.Text(c.answer);
+        bool out = !c.outOfRange;
+        EXPECT_EQ(InputFrequency("F start for TDR", 90000000, 1, out, c.mode, 200000000),
+                  c.expected)
+            << c.answer << " mode " << int(c.mode);
+        EXPECT_EQ(out, c.outOfRange) << c.answer << " mode " << int(c.mode);
+        ASSERT_EQ(script.Prompts().size(), 1u) << c.answer; // never asks twice
+        const auto& p = script.Prompts()[0];
+        EXPECT_EQ(p.caption, "Enter Freq (+ suffix h=Hz k M G T; none=MHz)");
+        EXPECT_EQ(p.text, "F start for TDR   (10 Hz to 2 GHz)");
+        EXPECT_EQ(p.deflt, "900MHz");
+    }
+}
+
+TEST(InpDLengthText, UnitByMagnitude) {
+    const std::pair<long double, const char*> cases[] = {
+        {0.0123L, "12.3 mm"}, {2500, "2.5 km"},    {-0.5L, "-500 mm"}, {0, "0 mm"},
+        {1, "1 m"},           {999.5L, "999.5 m"}, {-1000, "-1 km"},   {0.99L, "990 mm"},
+    };
+    for (const auto& [metres, text] : cases) {
+        std::string t;
+        LengthToText(t, metres);
+        EXPECT_EQ(t, text) << static_cast<double>(metres);
     }
 }
