@@ -319,9 +319,12 @@ TEST(InpDInputValueSuffix, CancelGivesXWithItsPrefix) {
         char suffix;
     };
     const Case cases[] = {
-        {1500, "1.5k", 1e3L, 'k'},          {0, "0", 1, ' '},
-        {0.0005L, "500u", 1e-6L, 'u'},      {-2.2e9L, "-2.2G", 1e9L, 'G'},
-        {123456789, "123.456789M", 1e6L, 'M'}, {5e-14L, "5E-14", 1, ' '},
+        {1500, "1.5k", 1e3L, 'k'},
+        {0, "0", 1, ' '},
+        {0.0005L, "500u", 1e-6L, 'u'},
+        {-2.2e9L, "-2.2G", 1e9L, 'G'},
+        {123456789, "123.456789M", 1e6L, 'M'},
+        {5e-14L, "5E-14", 1, ' '},
     };
     for (const Case& c : cases) {
         PromptScript script;
