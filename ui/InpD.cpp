@@ -65,7 +65,7 @@ bool ParseReal(std::string_view t, Extended& value) {
     }
     if (i != t.size())
         return false;
-    // from_chars takes no "+" and no "+" after the exponent letter is needed.
+    // The sign was read above; from_chars would refuse a "+".
     std::string body(t.substr(start));
     Extended v = 0;
     const auto r =
@@ -185,7 +185,7 @@ bool AskYesNo(const std::string& text) {
 }
 
 int32_t InputInteger(const std::string& prompt, int32_t deflt) {
-    const std::string deflText = std::to_string(deflt);
+    const std::string deflText = IntToText(deflt);
     for (;;) {
         std::string answer;
         int modal = mrNone;
@@ -201,7 +201,7 @@ int32_t InputInteger(const std::string& prompt, int32_t deflt) {
 
 int32_t InputIntegerRange(const std::string& prompt, int32_t deflt, int32_t min, int32_t max) {
     const int32_t v = InputInteger(
-        prompt + " (" + std::to_string(min) + " to " + std::to_string(max) + ")", deflt);
+        prompt + " (" + IntToText(min) + " to " + IntToText(max) + ")", deflt);
     if (v < min)
         return min;
     if (v > max)
