@@ -162,6 +162,10 @@ void ShowMessage(const std::string& text) {
     PromptHandler().MessageDlg(text, TMsgDlgType::Custom, mbOK, 0);
 }
 
+bool ExecuteFileDialog(const TFileDlgParams& params, std::string& path) {
+    return PromptHandler().FileDialog(params, path);
+}
+
 int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, int helpContext) {
     return PromptHandler().MessageDlg(text, type, buttons, helpContext);
 }

@@ -41,6 +41,20 @@ enum TModalResult : int {
     mrNo = 7,
 };
 
+// Settings of the shared open and save dialogs, set before each use.
+struct TFileDlgParams {
+    bool Save = false;          // save dialog; otherwise open dialog
+    std::string Title;
+    std::string DefaultExt;     // without the point, added to a bare name
+    // Pairs of caption and pattern joined by "|":
+    // "Standards file (*.eta)|*.eta|Any file (*.*)|*.*".
+    std::string Filter;
+    std::string InitialDir;     // folder the dialog starts in
+    std::string FileName;       // name offered, without folder
+    bool OverwritePrompt = false; // save: ask before replacing a file
+    bool FileMustExist = false;   // open: only existing files
+};
+
 // What a handler must do. Texts are 8-bit (Latin-1); "\r\n" breaks lines.
 class TPromptHandler {
   public:
@@ -64,6 +78,13 @@ class TPromptHandler {
         (void)animation;
     }
     virtual void BusyClose() {}
+    // The shared open or save dialog. True with the chosen full path, false
+    // when cancelled.
+    virtual bool FileDialog(const TFileDlgParams& params, std::string& path) {
+        (void)params;
+        path.clear();
+        return false;
+    }
 };
 
 // The quiet default handler (no window installed) never blocks and asks no one:
@@ -71,7 +92,8 @@ class TPromptHandler {
 //  - MessageDlg returns the first of these buttons that the box offers:
 //    OK, Ignore, No, Cancel, Abort, Yes, Retry (mrOk when it offers none of
 //    them), so "retry?" loops end and destructive questions are declined;
-//  - TimedMessage, Beep and the busy notice do nothing.
+//  - TimedMessage, Beep and the busy notice do nothing;
+//  - FileDialog is cancelled.
 
 // Installs a handler (not owned); nullptr restores the quiet default.
 void SetPromptHandler(TPromptHandler* handler);
@@ -79,6 +101,8 @@ TPromptHandler& PromptHandler();
 
 // Plain message box with an OK button.
 void ShowMessage(const std::string& text);
+// The shared open or save dialog; false when cancelled.
+bool ExecuteFileDialog(const TFileDlgParams& params, std::string& path);
 // Message box with the given symbol and buttons; returns the modal result.
 int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, int helpContext = 0);
 

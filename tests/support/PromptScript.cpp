@@ -40,17 +40,27 @@ PromptScript::~PromptScript() {
 }
 
 PromptScript& PromptScript::Text(const std::string& answer) {
-    answers_.push_back({true, mrOk, answer});
+    answers_.push_back({true, false, mrOk, answer});
     return *this;
 }
 
 PromptScript& PromptScript::CancelInput() {
-    answers_.push_back({true, mrCancel, {}});
+    answers_.push_back({true, false, mrCancel, {}});
     return *this;
 }
 
 PromptScript& PromptScript::Button(int modalResult) {
-    answers_.push_back({false, modalResult, {}});
+    answers_.push_back({false, false, modalResult, {}});
+    return *this;
+}
+
+PromptScript& PromptScript::File(const std::string& path) {
+    answers_.push_back({false, true, mrOk, path});
+    return *this;
+}
+
+PromptScript& PromptScript::CancelFile() {
+    answers_.push_back({false, true, mrCancel, {}});
     return *this;
 }
 
@@ -107,7 +117,7 @@ int PromptScript::MessageDlg(const std::string& text, TMsgDlgType type, unsigned
     p.type = type;
     p.buttons = buttons;
     p.helpContext = helpContext;
-    if (!answers_.empty() && !answers_.front().isInput &&
+    if (!answers_.empty() && !answers_.front().isInput && !answers_.front().isFile &&
         (ButtonOf(answers_.front().result) & OfferedButtons(buttons))) {
         p.result = answers_.front().result;
         answers_.pop_front();
@@ -145,4 +155,22 @@ void PromptScript::BusyClose() {
     Prompt p;
     p.kind = Kind::BusyClose;
     prompts_.push_back(p);
+}
+
+bool PromptScript::FileDialog(const TFileDlgParams& params, std::string& path) {
+    Prompt p;
+    p.kind = Kind::File;
+    p.caption = params.Title;
+    p.file = params;
+    if (!answers_.empty() && answers_.front().isFile) {
+        p.result = answers_.front().result;
+        p.answer = p.result == mrOk ? answers_.front().text : std::string();
+        answers_.pop_front();
+    } else {
+        p.result = mrCancel;
+        p.expected = false;
+    }
+    path = p.answer;
+    prompts_.push_back(p);
+    return p.result == mrOk;
 }

@@ -23,7 +23,7 @@
 
 class PromptScript final : public TPromptHandler {
   public:
-    enum class Kind { Input, Message, Timed, Beep, BusyOpen, BusyClose };
+    enum class Kind { Input, Message, Timed, Beep, BusyOpen, BusyClose, File };
 
     struct Prompt {
         Kind kind = Kind::Message;
@@ -38,6 +38,7 @@ class PromptScript final : public TPromptHandler {
         int result = mrNone;  // modal result given (input and message prompts)
         std::string answer;   // text given back (input prompts)
         bool expected = true; // false: answered like the quiet default
+        TFileDlgParams file;  // settings of a file dialog
     };
 
     PromptScript();
@@ -51,6 +52,9 @@ class PromptScript final : public TPromptHandler {
     PromptScript& CancelInput();
     // Next message box: this modal result (its button must be offered).
     PromptScript& Button(int modalResult);
+    // Next file dialog: this path chosen / cancelled.
+    PromptScript& File(const std::string& path);
+    PromptScript& CancelFile();
 
     const std::vector<Prompt>& Prompts() const { return prompts_; }
     // Prompts of one kind, in order.
@@ -69,10 +73,12 @@ class PromptScript final : public TPromptHandler {
     void Beep() override;
     void BusyOpen(const std::string& caption, TBusyAnimation animation) override;
     void BusyClose() override;
+    bool FileDialog(const TFileDlgParams& params, std::string& path) override;
 
   private:
     struct Answer {
         bool isInput = false;
+        bool isFile = false;
         int result = mrNone;
         std::string text;
     };
