@@ -144,6 +144,19 @@ bool TDetScanner::Line(std::string& s) {
     return true;
 }
 
+bool TDetScanner::FirstChar(char& c) {
+    c = '\0';
+    if (!inLine_ && !Load())
+        return false;
+    if (pos_ < line_.size())
+        c = line_[pos_++];
+    return true;
+}
+
+bool TDetScanner::Eof() const {
+    return (!inLine_ || pos_ >= line_.size()) && f_.Eof();
+}
+
 void TDetScanner::SkipLine() {
     std::string s;
     Line(s);

@@ -58,6 +58,11 @@ class TDetScanner {
     // The next number of the current line only. False, with `lineEnd` set and
     // nothing consumed, when the line holds no further token.
     bool RealInLine(Extended& v, bool& lineEnd);
+    // The first character of the next line ('\0' for an empty one); the
+    // scanner stays in that line. False at the end of the file.
+    bool FirstChar(char& c);
+    // The file has no further byte and the current line is used up.
+    bool Eof() const;
     // The rest of the current line (or the next whole line) as text; the
     // scanner then stands at the start of the following line.
     bool Line(std::string& s);
