@@ -1,7 +1,10 @@
 #include "core/Globals.h"
 
 #include "core/Cable1.h"
+#include "core/Commun.h"
 #include "core/Konst.h"
+#include "core/RS232.h"
+#include "core/SysPorts.h"
 #include "core/Track.h"
 #include "core/WinDirs.h"
 
@@ -15,6 +18,8 @@ void CreateGlobals() {
     created = true;
     InitConstants();
     InitWinDirs();
+    InitCommun();
+    InitSysPorts();
     InitTrackDefaults();
     CableObj = new TCable;
 }
@@ -25,4 +30,6 @@ void FreeGlobals() {
     delete CableObj;
     CableObj = nullptr;
     created = false;
+    DoneRs232();
+    DoneCommun();
 }

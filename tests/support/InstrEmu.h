@@ -139,6 +139,8 @@ class TEmuContext {
     void SendCtrl(uint8_t code);
     void SendAck(uint8_t code, uint8_t status);
     void SendRaw(const TEmuBytes& bytes);
+    // What follows goes out this many milliseconds later.
+    void Pause(int ms);
 
   private:
     InstrumentEmulator& e_;

@@ -19,7 +19,9 @@ TempHome::~TempHome() {
         qunsetenv("HOME");
 }
 
-std::string TempHome::Path() const { return dir_.path().toStdString(); }
+std::string TempHome::Path() const {
+    return dir_.path().toStdString();
+}
 
 std::string TempHome::WriteFile(const std::string& relPath, const std::string& bytes) const {
     const QString path = dir_.filePath(QString::fromStdString(relPath));

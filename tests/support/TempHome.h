@@ -7,7 +7,7 @@
 #include <string>
 
 class TempHome {
-public:
+  public:
     TempHome();
     ~TempHome();
     TempHome(const TempHome&) = delete;
@@ -17,7 +17,7 @@ public:
     // Writes a file (bytes as given) below the temporary home; returns its path.
     std::string WriteFile(const std::string& relPath, const std::string& bytes) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray oldHome_;
     bool hadHome_ = false;

@@ -1,0 +1,180 @@
+#pragma once
+// The server command layer: waiting for frames and acknowledgements, the
+// exchanges the program has with the instrument server, and file transfer
+// with the instrument. Everything goes through the link object Rs232Obj.
+//
+// Every request has exactly one outcome: success, a refusal (an
+// acknowledgement with a non-zero status), or no answer within its time-out.
+// Stray bytes, frames of other codes and acknowledgements of other commands
+// are skipped. Waits read a 32-bit millisecond tick counter and end when
+// their time-out has passed, or when the elapsed time computes below -100 ms
+// (the counter wrapped). A single read never waits past the wait's deadline.
+//
+// Payloads are little-endian; Single/Double are IEEE 754; a short string of
+// n is a length byte and n characters (the length byte is clamped to n).
+//
+// Edition seam: the routines marked so below have an instrument body
+// (Maux_hw.cpp) and a simulation body with the same name, arguments and
+// result; the simulation body sends and awaits nothing and reports success.
+
+#include "core/Commun.h"
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QIODevice;
+
+// --- Time ---------------------------------------------------------------
+
+// The tick counter every wait reads (milliseconds, wraps at 2^32).
+uint32_t TickCount();
+// now - start as a signed number: negative once the counter has wrapped.
+int64_t TicksSince(uint32_t start);
+// Test seams, never used by the program: shift the tick counter (to put a
+// wait next to the wrap) and scale every protocol time-out of this unit (to
+// keep tests of silence short). Scale 1 is the program's own timing.
+void SetTickOffset(uint32_t offset);
+void SetWaitScale(double scale);
+// `ms` under the scale, at least 1 for a positive `ms`.
+int32_t ScaledMs(int32_t ms);
+
+// --- Hooks ----------------------------------------------------------------
+
+// What the command layer needs from the windows and from the measurement
+// system. Each does nothing (or the stated default) until installed.
+struct TMauxHooks {
+    // Text of the second panel of the main window's status bar.
+    std::function<void(const std::string&)> StatusText;
+    // The measurement system's run flag (default: true).
+    std::function<bool()> Running;
+    // The port settings dialog after a failed identification, told the
+    // error code; returns its modal result (default: mrAbort).
+    std::function<int(int32_t err)> PortDialog;
+    // Lets pending window messages run (default: QCoreApplication's).
+    std::function<void()> ProcessEvents;
+    // The measurement system records an error code (Ignore after a failed
+    // frequency-table transfer stores 91 there).
+    std::function<void(int32_t code)> SetKufError;
+};
+extern TMauxHooks MauxHooks;
+
+// --- Globals ----------------------------------------------------------------
+
+// Payload length of the last frame read (payload in RxBuf); during a
+// download the bytes collected for the current chunk.
+extern int32_t RxLen;
+// Download: bytes written to the file so far; chunks rejected in a row.
+extern int32_t RxTotal;
+extern int32_t RxBadCount;
+
+// --- Reading and waiting ----------------------------------------------------
+
+// Collects one frame into data (room for RxBufSize bytes): data bytes from
+// the last frame start up to the next control code, which becomes `code`.
+// A frame start restarts the time-out (a few times at most, so a babbling
+// line cannot hold the wait). Controls outside a frame and data bytes
+// outside a frame are skipped; a frame longer than RxBufSize is no frame.
+// False on a read time-out, a link failure or the time-out.
+bool ReadFrame(uint8_t* data, int32_t& len, uint8_t& code, int32_t timeoutMs);
+// Frames until one of `code` arrives (others discarded); edition seam.
+bool WaitFrame(uint8_t code, int32_t timeoutMs, uint8_t* data, int32_t& len);
+// Frames until the acknowledgement of `code` arrives (exactly 2 bytes);
+// status := its status byte (0xFF when none came); edition seam.
+bool WaitAck(uint8_t code, int32_t timeoutMs, uint8_t& status);
+// Acknowledged with status 0; edition seam.
+bool AckOk(uint8_t code, int32_t timeoutMs);
+// Polls AckOk(code, 100) up to `tries` times, showing "WAITING FOR
+// RESPONSE..." and letting window messages run between polls. 0
+// acknowledged, 1 the run flag was cleared meanwhile, 2 no acknowledgement.
+int32_t WaitForResponse(uint8_t code, int32_t tries);
+// A bare control code (escape byte and code).
+void SendControl(uint8_t code);
+
+// --- Identification and server information -------------------------------
+
+// Sends the identification phrase (frame 36) and compares the reply:
+// 0 the server's answer; 118 the phrase echoed (an old server); 116 the
+// server's garbled notice; 117 any other text; 7 no reply; 5 the phrase did
+// not go out; a port that is not open gives its open error (15, 17, 123).
+int32_t IdentifyServer();
+// The test used by the port dialog and ConnectServer: IdentifyServer.
+int32_t Handshake();
+// Start-up: 1 (OK) when the server answered; otherwise the port is reopened
+// and the port dialog's modal result is returned.
+int32_t ConnectServer();
+// Agrees the chunk size (clamped to 1..16368) with the server: frame 40,
+// echo awaited 1000 ms. The caller keeps ChunkSize. Edition seam.
+bool SendChunkSize(int32_t size);
+// version := 16-bit reply 42 (exactly 2 bytes), identity := reply 43;
+// version 0 and "Not identified" until they arrive. True when both came.
+// Edition seam.
+bool TransferServerInfo(int32_t& version, std::string& identity);
+
+// --- File transfer --------------------------------------------------------
+
+// The 12-byte file information block: size (-1 missing), packed MS-DOS date
+// and time, attributes (MS-DOS bits), 2 bytes unused.
+struct TFileInfoBlock {
+    int32_t Size = -1;
+    uint32_t DosTime = 0;
+    uint16_t Attr = 0;
+};
+// Set of error codes 0..255 standing for files missing on the instrument.
+using TMissingSet = std::bitset<256>;
+
+// Block of a local file (size -1 when it cannot be read).
+TFileInfoBlock LocalFileInfo(const std::string& path);
+// MS-DOS date and time (local time, 2 s resolution) and back.
+uint32_t DosDateTimeFromMs(int64_t msSinceEpoch);
+int64_t MsFromDosDateTime(uint32_t dos);
+
+// Names a file to the server (control 21, the name, control 22 create or
+// 25 open): the acknowledgement's status (0 done, 13 no such file...), or
+// 7 when the server did not answer. Edition seam.
+int32_t SendTextCommand(uint8_t code, const std::string& name);
+// Copies a local file to the instrument: 0, 13 no local file, 7 no
+// acknowledgement of the name or of the closing block, 10 the server's disk
+// is full, 8 a chunk was refused, or a status the server gave.
+int32_t UploadFile(const std::string& localPath, const std::string& remoteName);
+// Fetches one file into targetFolder (the user folder when empty). The
+// local file is replaced only when the whole file arrived; the previous one
+// is then kept as ".bak". 13 from the server adds missingCode to missing.
+// True unless the server did not answer (7).
+bool DownloadFile(const std::string& remoteName, const std::string& targetFolder,
+                  int32_t missingCode, TMissingSet& missing);
+// Receives the chunks of an opened download into `file`: 0; 8 a chunk was
+// refused, the transfer was aborted or the size differs from the closing
+// block; 30 the link failed within 100 ms of the start, after 60 s, or the
+// port was lost.
+int32_t ReceiveFile(QIODevice& file, TFileInfoBlock& info);
+// Stores a received chunk: the status byte answered to the server (0 good,
+// 41 send again, 1 abort; a fourth bad chunk in a row aborts).
+uint8_t StoreChunk(QIODevice& file, const uint8_t* data, int32_t n, bool& collecting, bool& done);
+// info := the closing block (n must be 12); 0 when its size equals total.
+int32_t CompareFileInfo(const uint8_t* received, int32_t n, int32_t total, TFileInfoBlock& info);
+// Sends a buffer as table chunks (one frame start, chunks ending in 49, each
+// acknowledged; up to three sends while the server asks again), then
+// finalCode, acknowledged within 1000 ms: 0 or 8. Edition seam.
+int32_t SendBlocks(const uint8_t* data, int32_t n, uint8_t finalCode);
+// Sends the frequency table (count entries, clamped to 0..2048) until it
+// goes through or the user chooses Ignore (then 91, also stored in the
+// measurement system).
+int32_t SendFreTable(const int32_t* table, int32_t count);
+
+// The instrument's configuration files in the order of fetching, with the
+// error code that stands for each when it is missing.
+struct TConfigFile {
+    const char* RemotePath;
+    int32_t MissingCode;
+    const char* OkText;
+};
+extern const TConfigFile ConfigFiles[9];
+// Fetches VANTOR.CFG, SDET.CFG and RFL.CAL (into the user folder when
+// targetFolder is empty, and then stops), with a folder all nine, each only
+// after the previous step returned true. Edition seam.
+bool DownloadConfigFiles(const std::string& targetFolder, TMissingSet& missing);
+// The report of a fetch; empty with quietWhenOk when nothing is missing.
+void MakeTransferReport(const TMissingSet& missing, bool quietWhenOk, bool fullList,
+                        std::string& text);
