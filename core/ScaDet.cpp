@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <sstream>
 
-TChooseFileHook ScaDetChooseFile;
-
 namespace {
 
 constexpr int32_t ErrDclFile = 114; // "Incorrect detector correction file"
@@ -162,12 +160,17 @@ Extended TScaDet::FreqCorrDb(int32_t f) const {
 }
 
 void TScaDet::ImportDcl() {
-    if (!ScaDetChooseFile)
-        return;
+    TFileDlgParams src;
+    src.Title = "Open Source DCL File";
+    src.DefaultExt = "dcl";
+    src.Filter = "Source scalar det file (*.dcl)|*.dcl|Any file (*.*)|*.*";
+    std::string folder, bare, ext;
+    SplitFileName(DclPath, folder, bare, ext);
+    src.InitialDir = folder;
+    src.FileName = bare + ext;
+    src.FileMustExist = true;
     std::string source;
-    TFileChoice src{"Open Source DCL File", "dcl",
-                    "Source scalar det file (*.dcl)|*.dcl|Any file (*.*)|*.*", DclPath, false};
-    if (!ScaDetChooseFile(src, source))
+    if (!ExecuteFileDialog(src, source))
         return;
     DclPath = source;
     TTextFile probe;
@@ -176,10 +179,17 @@ void TScaDet::ImportDcl() {
         return;
     }
     probe.Close();
+    TFileDlgParams dst;
+    dst.Save = true;
+    dst.Title = "Open Target CFG File";
+    dst.DefaultExt = "cfg";
+    dst.Filter = "Scalar det config file (*.cfg)|*.cfg|Any file (*.*)|*.*";
+    SplitFileName(FileName, folder, bare, ext);
+    dst.InitialDir = folder;
+    dst.FileName = bare + ext;
+    dst.OverwritePrompt = true;
     std::string target;
-    TFileChoice dst{"Open Target CFG File", "cfg",
-                    "Scalar det config file (*.cfg)|*.cfg|Any file (*.*)|*.*", FileName, true};
-    if (!ScaDetChooseFile(dst, target))
+    if (!ExecuteFileDialog(dst, target))
         return;
     FileName = target;
     ImportDclFiles(source, target);

@@ -9,23 +9,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
-
-// A file dialog asked for by core code; the windows answer it.
-struct TFileChoice {
-    std::string Title;
-    std::string DefaultExt;
-    std::string Filter;      // "Text (*.x)|*.x|Any file (*.*)|*.*"
-    std::string InitialPath; // folder and file name offered
-    bool Save = false;       // save dialog asking before overwriting; else an
-                             // open dialog requiring an existing file
-};
-// True with the chosen path; false when the user cancelled. Until the
-// windows install it, every dialog counts as cancelled.
-using TChooseFileHook = std::function<bool(const TFileChoice&, std::string& path)>;
-extern TChooseFileHook ScaDetChooseFile;
 
 class TScaDet : public TAdam {
   public:
@@ -54,8 +39,8 @@ class TScaDet : public TAdam {
     // else PowShiftDB + P(1) - P(f / CalFreq). Leaves FreqCorr alone.
     Extended FreqCorrDb(int32_t f) const;
 
-    // The "*.dcl" converter: asks for the source and the target file
-    // (ScaDetChooseFile), then ImportDclFiles.
+    // The "*.dcl" converter: asks for the source and the target file with
+    // the shared file dialogs, then ImportDclFiles.
     void ImportDcl();
     // Reads `source` into a copy of the detector and writes the target file;
     // the copy becomes the detector in use only when the target was written

@@ -409,44 +409,42 @@ TEST(ScaDetImport, DialogsOfferTheLastFilesAndCancelEndsQuietly) {
     UserFolder u;
     const std::string src = u.Put("v.dcl", Dcl);
     const std::string dst = u.home.Path() + "/v.cfg";
-    std::vector<TFileChoice> asked;
-    int cancelAt = 0;
-    ScaDetChooseFile = [&](const TFileChoice& c, std::string& path) {
-        asked.push_back(c);
-        if (static_cast<int>(asked.size()) == cancelAt)
-            return false;
-        path = c.Save ? dst : src;
-        return true;
-    };
-    PromptScript script;
     TScaDet d;
-    cancelAt = 1;
+    {
+        PromptScript script;
+        script.CancelFile();
+        d.ImportDcl();
+        EXPECT_EQ(d.DclPath, "1.dcl");
+        EXPECT_EQ(script.Prompts().size(), 1u);
+    }
+    {
+        PromptScript script;
+        script.File(src).CancelFile();
+        d.ImportDcl();
+        EXPECT_EQ(d.DclPath, src);
+        EXPECT_FALSE(d.Law.Valid);
+        EXPECT_EQ(script.Prompts().size(), 2u);
+    }
+    PromptScript script;
+    script.File(src).File(dst);
     d.ImportDcl();
-    EXPECT_EQ(d.DclPath, "1.dcl");
-    EXPECT_TRUE(script.Prompts().empty());
-
-    asked.clear();
-    cancelAt = 2;
-    d.ImportDcl();
-    EXPECT_EQ(d.DclPath, src);
-    EXPECT_FALSE(d.Law.Valid);
-    EXPECT_TRUE(script.Prompts().empty());
-
-    asked.clear();
-    cancelAt = 0;
-    d.ImportDcl();
-    ScaDetChooseFile = nullptr;
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].Title, "Open Source DCL File");
-    EXPECT_EQ(asked[0].DefaultExt, "dcl");
-    EXPECT_EQ(asked[0].Filter, "Source scalar det file (*.dcl)|*.dcl|Any file (*.*)|*.*");
-    EXPECT_EQ(asked[0].InitialPath, src);
-    EXPECT_FALSE(asked[0].Save);
-    EXPECT_EQ(asked[1].Title, "Open Target CFG File");
-    EXPECT_EQ(asked[1].DefaultExt, "cfg");
-    EXPECT_EQ(asked[1].Filter, "Scalar det config file (*.cfg)|*.cfg|Any file (*.*)|*.*");
-    EXPECT_EQ(asked[1].InitialPath, UserDir + "Sdet.cfg");
-    EXPECT_TRUE(asked[1].Save);
+    const auto files = script.Of(PromptScript::Kind::File);
+    ASSERT_EQ(files.size(), 2u);
+    const TFileDlgParams& a = files[0].file;
+    EXPECT_FALSE(a.Save);
+    EXPECT_EQ(a.Title, "Open Source DCL File");
+    EXPECT_EQ(a.DefaultExt, "dcl");
+    EXPECT_EQ(a.Filter, "Source scalar det file (*.dcl)|*.dcl|Any file (*.*)|*.*");
+    EXPECT_EQ(a.InitialDir + a.FileName, src);
+    EXPECT_TRUE(a.FileMustExist);
+    const TFileDlgParams& b = files[1].file;
+    EXPECT_TRUE(b.Save);
+    EXPECT_EQ(b.Title, "Open Target CFG File");
+    EXPECT_EQ(b.DefaultExt, "cfg");
+    EXPECT_EQ(b.Filter, "Scalar det config file (*.cfg)|*.cfg|Any file (*.*)|*.*");
+    EXPECT_EQ(b.InitialDir, UserDir);
+    EXPECT_EQ(b.FileName, "Sdet.cfg");
+    EXPECT_TRUE(b.OverwritePrompt);
     EXPECT_TRUE(d.Law.Valid);
     EXPECT_EQ(d.FileName, dst);
 }
