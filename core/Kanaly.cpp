@@ -82,7 +82,7 @@ int32_t TKanaly::ChannelToFre(int32_t channel, int32_t subRng) const {
 }
 
 int32_t TKanaly::DisplayChannel(int32_t channel) const {
-    return Band == 1 && channel < 0 ? channel + 1024 : channel;
+    return Idx() == 0 && channel < 0 ? channel + 1024 : channel;
 }
 
 uint16_t TKanaly::PointCount() const {

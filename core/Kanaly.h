@@ -78,7 +78,9 @@ class TKanaly : public TAdam {
     uint16_t NperChnl = 1; // sweep points per channel
 
   private:
-    const TChnBand& CurBand() const { return ChnBands[Band - 1]; }
-    const TSetup1& Cur() const { return Setup[Band - 1]; }
-    TSetup1& Cur() { return Setup[Band - 1]; }
+    // Band is a public field: never index with it unchecked.
+    int Idx() const { return Band < 1 ? 0 : Band > 3 ? 2 : Band - 1; }
+    const TChnBand& CurBand() const { return ChnBands[Idx()]; }
+    const TSetup1& Cur() const { return Setup[Idx()]; }
+    TSetup1& Cur() { return Setup[Idx()]; }
 };
