@@ -3,6 +3,7 @@
 #include "core/Cable1.h"
 #include "core/Commun.h"
 #include "core/Konst.h"
+#include "core/Kuf.h"
 #include "core/RS232.h"
 #include "core/SysPorts.h"
 #include "core/Track.h"
@@ -22,11 +23,14 @@ void CreateGlobals() {
     InitSysPorts();
     InitTrackDefaults();
     CableObj = new TCable;
+    KufObj = new TKuf;
 }
 
 void FreeGlobals() {
     if (!created)
         return;
+    delete KufObj;
+    KufObj = nullptr;
     delete CableObj;
     CableObj = nullptr;
     created = false;
