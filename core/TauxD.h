@@ -1,0 +1,132 @@
+#pragma once
+// The measured-data buffers shared by the sweep, the display, the analyses and
+// the result files, and the two files in which a frequency list is kept: a
+// text list (one frequency in Hz per line) and the binary "*.fre" file.
+
+#include "core/Complx.h"
+#include "core/Konst.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Measured-data buffers ------------------------------------------------
+// One heap block each, index = sweep point (or display point for the Shown
+// buffers); the sweep uses the first 2048 entries. AllocDataBuffers makes
+// them zero-filled; they then live until FreeDataBuffers.
+extern complex* MeasRfl;       // 2048: corrected (averaged) reflection
+extern Extended* MeasIncident; // 8192: incident power returned with the reflection
+extern Extended* MeasSca;      // 8192: scalar level, dB
+extern Extended* MeasSpe;      // 8192: spectrum level, dBm
+extern Extended* ScaAverage;   // 8192: scalar detector volts (averaged)
+extern Extended* ShownDet1;    // 8192 each: detector values as the
+extern Extended* ShownDet2;    //   Volts and LogVolts displays show them
+extern Extended* ShownDet3;
+extern Extended* ShownDet4;
+extern Extended* ShownSca; // 8192: scalar value in the display's unit
+extern Extended* ShownSpe; // 8192: spectrum value in the display's unit
+inline constexpr int TraceCount = 6;
+using TScreenColumn = std::array<int32_t, MaxTdr2Count>;
+// Screen rows of the six traces (trace t at TraceScreenY[t - 1]); -1000 marks
+// a point without a value, -1 a point not drawn.
+extern TScreenColumn* TraceScreenY;
+
+// Allocates the twelve blocks (again only after FreeDataBuffers).
+void AllocDataBuffers();
+// Frees them; safe when they were never allocated.
+void FreeDataBuffers();
+
+// --- Invalid reflection ---------------------------------------------------
+// A reflection that could not be computed (the six-port equations' common
+// denominator was zero) is stored as this marker instead of an infinity. It
+// is finite on purpose: the pixel conversion clamps it, and result files
+// keep their format (the marker is written as the number it is and reads
+// back as the same marker). Displays draw no value for it (screen row -1000)
+// and text exports write it like any other number.
+inline constexpr Extended InvalidPointValue = 1e30L;
+inline constexpr complex InvalidReflection{InvalidPointValue, InvalidPointValue};
+// Anything this large is no measured reflection; the test survives a value
+// that went through a file with fewer digits.
+bool IsInvalidPoint(const complex& g);
+
+// --- Text frequency lists -------------------------------------------------
+// Most entries a frequency list holds.
+inline constexpr int32_t FreListMax = 2048;
+
+// Reads a text list: in each line the first "," becomes "."; a line that is
+// not one number (Hz) is skipped; a frequency is kept only above the last one
+// kept (the first above 0 counts); at most FreListMax are kept. Returns false
+// when the file cannot be opened or read (`readFailed` tells which); `list`
+// is filled only with what was kept.
+bool ReadTxtFreList(const std::string& path, std::vector<int32_t>& list, bool& readFailed);
+// Writes one line per count: the frequency in Hz as FloatToTextNorm gives it.
+// The file is replaced only when every byte was written.
+bool WriteTxtFreList(const std::string& path, const int32_t* counts, int32_t n);
+
+// --- Binary frequency-list files ("*.fre") --------------------------------
+// A sequence of 10-byte records, nothing else:
+//   byte 0     tag (unsigned)
+//   bytes 1..9 data: short text (length byte 0..8 + 8 characters), a
+//              little-endian int32 (bytes 1..4) or a little-endian IEEE
+//              double (bytes 1..8); unused bytes are written as 0.
+// Tags: 0 identification "FREFILE3" (first record); 1 a piece of the
+// comment (up to 8 characters, in order); 2 a list frequency (int32, 10 Hz);
+// 3..6 a calibration value (double) and 7..10 a calibration frequency
+// (int32) of scalar Normal, scalar Semivector, spectrum Normal and spectrum
+// Semivector; 11..14 the generator power (double, dBm) of those four; 15..240
+// are skipped; above 240 the file is invalid.
+inline constexpr int FreRecSize = 10;
+inline constexpr const char* FreFileId = "FREFILE3";
+
+// Selection bits: 2 the list; 3 scalar Normal, 4 scalar Semivector,
+// 5 spectrum Normal, 6 spectrum Semivector calibrations; on reading bits
+// 7..10 admit the calibration frequencies (tags 7..10) of those four.
+inline constexpr uint16_t FreSelList = 1u << 2;
+inline constexpr uint16_t FreSelAll = 0x7FFC; // bits 2..14
+// The four calibrations in file order.
+enum TFreCalIndex { FreScaNormal = 0, FreScaSemi = 1, FreSpeNormal = 2, FreSpeSemi = 3 };
+inline constexpr int FreCalCount = 4;
+
+// One frequency-response calibration as it travels in the file.
+struct TFreCal {
+    bool Have = false;
+    int32_t N = 0;
+    std::array<int32_t, FreListMax> Freq{};
+    std::array<Extended, FreListMax> Val{};
+    double Power = 0; // generator power of the calibration, dBm
+};
+
+// What a binary frequency-list file carries.
+struct TFreFileData {
+    std::string Comment; // at most 255 characters
+    int32_t NList = 0;
+    std::array<int32_t, FreListMax> List{};
+    std::array<TFreCal, FreCalCount> Cal;
+};
+
+// The file image of `d` for the selection: identification, comment pieces,
+// the list (bit 2), then for each selected calibration that is present its
+// frequencies, its values and its generator power.
+std::vector<uint8_t> EncodeFreFile(const TFreFileData& d, uint16_t selection);
+
+// What a read found, per item: list, then the four calibrations.
+struct TFreReadResult {
+    int32_t NList = 0;
+    std::array<int32_t, FreCalCount> NVal{};
+    std::array<int32_t, FreCalCount> NFreq{};
+    std::array<bool, FreCalCount> PowerRead{};
+};
+
+// Decodes a file image into `d`, which holds the current values: the k-th
+// record of a tag replaces entry k, entries beyond stay. Records of items
+// that the selection does not name are skipped, generator powers included.
+// False, with `d` unchanged, for an invalid image: a first record that is
+// not the identification, an identification or comment length above 8, a
+// tag above 240, more than 2048 records of one of the tags 2..10, or a
+// trailing partial record. On success the counts and presence flags of the
+// selected items follow the records (a calibration is present when it has
+// values and as many frequencies), and the comment is the pieces joined.
+bool DecodeFreFile(const uint8_t* data, std::size_t size, uint16_t selection, TFreFileData& d,
+                   TFreReadResult& found);
