@@ -87,6 +87,10 @@ void TSpe::ProcessKey(const std::string& key, const std::string& value) {
         OfsetDB = StrToFloatRange(value, 0, err, 0, -1000, 1000);
     else if (key == "AutoRefLvl")
         AutoRefLvl = StrIsTrue(value);
+    else if (key == "Sp.CalTyp")
+        Cal.CalTyp = static_cast<uint8_t>(StrToIntRange(value, 0, 0, 1, 0));
+    else if (key == "Sp.CalIsOn")
+        Cal.CalIsOn = StrIsTrue(value);
     else if (key == "Sp.Show")
         Show = StrIsTrue(value);
 }
@@ -105,6 +109,8 @@ void TSpe::WriteSetup(std::ostream& os) const {
     line("TcorWanted", BoolText(TcorWanted));
     line("OfsetDB", FloatToText3(OfsetDB));
     line("AutoRefLvl", BoolText(AutoRefLvl));
+    line("Sp.CalTyp", IntToText(Cal.CalTyp));
+    line("Sp.CalIsOn", BoolText(Cal.CalIsOn));
     line("Sp.Show", BoolText(Show));
     os << "\r\n";
 }

@@ -3,6 +3,7 @@
 // sent to the instrument, what the instrument reports about itself, a level
 // offset and the frequency-response calibration.
 
+#include "calib/ScaCal.h"
 #include "core/Dev.h"
 #include "core/Konst.h"
 
@@ -72,6 +73,7 @@ class TSpe : public TDev {
     int32_t IfFre = 0;       // image offset frequency reported by the instrument
     bool AutoRefLvl = true;
     Extended OfsetDB = 0; // dB added to every reading, -1000..1000
+    TScaCal Cal;          // spectrum frequency-response calibration
     bool ActiveBeforeTdr = false;
     int32_t MinDbm = SpeMinDbm;
     int32_t MaxDbm = SpeMaxDbm;

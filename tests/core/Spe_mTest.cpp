@@ -118,6 +118,8 @@ TEST(Spe_mSetup, SectionTextInItsOrder) {
                         "TcorWanted=TRUE\r\n"
                         "OfsetDB=1.25\r\n"
                         "AutoRefLvl=TRUE\r\n"
+                        "Sp.CalTyp=0\r\n"
+                        "Sp.CalIsOn=FALSE\r\n"
                         "Sp.Show=TRUE\r\n"
                         "\r\n");
 }
@@ -148,6 +150,8 @@ TEST(Spe_mSetup, RoundTrip) {
     a.OfsetDB = -7.5L;
     a.AutoRefLvl = false;
     a.Show = false;
+    a.Cal.CalTyp = 1;
+    a.Cal.CalIsOn = true;
     std::ostringstream os;
     a.WriteSetup(os);
 
@@ -163,6 +167,8 @@ TEST(Spe_mSetup, RoundTrip) {
     EXPECT_EQ(b.OfsetDB, a.OfsetDB);
     EXPECT_EQ(b.AutoRefLvl, a.AutoRefLvl);
     EXPECT_EQ(b.Show, a.Show);
+    EXPECT_EQ(b.Cal.CalTyp, 1);
+    EXPECT_TRUE(b.Cal.CalIsOn);
 }
 
 // A bad value gives the key's fixed default, not the value held before.
@@ -174,8 +180,9 @@ TEST(Spe_mSetup, BadValuesGiveTheKeysDefault) {
     spe.Avrg = 100;
     spe.OfsetDB = 3;
     spe.TcorWanted = false;
+    spe.Cal.CalTyp = 1;
     Feed(spe, "Att=40\nGainCtrl=3\nRefLevel=abc\nAvrg=0\nOfsetDB=1500\nLO2calPer=55\n"
-              "TcorWanted=TRUE\natt=2\n");
+              "TcorWanted=TRUE\natt=2\nSp.CalTyp=2\n");
     EXPECT_EQ(spe.Att, 31);
     EXPECT_EQ(spe.GainCtrl, 1);
     EXPECT_EQ(spe.RefLevel, 20);
@@ -183,6 +190,7 @@ TEST(Spe_mSetup, BadValuesGiveTheKeysDefault) {
     EXPECT_EQ(spe.OfsetDB, 0);
     EXPECT_EQ(spe.LO2calPer, 100);
     EXPECT_FALSE(spe.TcorWanted); // written, never read back
+    EXPECT_EQ(spe.Cal.CalTyp, 0);
 }
 
 TEST(Spe_mRecord, SettingsLayout) {
