@@ -1,8 +1,11 @@
 #include "core/Maux.h"
 
+#include "core/Daq_m.h"
 #include "core/ErrList.h"
 #include "core/FilesWin.h"
 #include "core/RS232.h"
+#include "core/Spe_m.h"
+#include "core/gen_m.h"
 #include "ui/InpD.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include <vector>
 
 TMauxHooks MauxHooks;
+TMauxModules MauxModules;
 int32_t RxLen = 0;
 int32_t RxTotal = 0;
 int32_t RxBadCount = 0;
@@ -164,6 +168,43 @@ int32_t ConnectServer() {
     return MauxHooks.PortDialog ? MauxHooks.PortDialog(r) : mrAbort;
 }
 
+// --- Modules ------------------------------------------------------------------
+
+bool SetGenerator(int32_t slot, int32_t frequency, uint8_t outputOn, Extended power,
+                  uint8_t suspended) {
+    if (!SendGenCommand(slot, frequency, outputOn, power, suspended, Cmd::SuspGen))
+        return false;
+    TGen* gen = MauxModules.Gen[slot];
+    if (gen->IsSuspended())
+        return true;
+    return SendGenCommand(slot, frequency, outputOn, power, 0, Cmd::SetGen);
+}
+
+bool SetSpeSuspend(uint8_t suspend) {
+    if (!SendSpeSetup(suspend, Cmd::SuspSpe))
+        return false;
+    if (MauxModules.Spe->IsSuspended())
+        return true;
+    return SendSpeSetup(0, Cmd::SpeSetup);
+}
+
+bool ReadDaqSetup() {
+    TDaq* daq = MauxModules.Daq;
+    if (!daq || !WaitFrame(Cmd::DaqSetup, 1000, RxBuf.data(), RxLen))
+        return false;
+    return daq->DaqSetup.FromBytes(RxBuf.data(), RxLen);
+}
+
+bool SendFreDistribution() {
+    uint8_t plan[41] = {};
+    std::vector<int32_t> table;
+    if (!MauxHooks.FrequencyPlan || !MauxHooks.FrequencyPlan(plan, table))
+        return false;
+    if (plan[0] == 4) // a list goes as the whole table
+        return SendFreTable(table.data(), static_cast<int32_t>(table.size())) == 0;
+    return SendFreDistribBlock(plan);
+}
+
 // --- File information --------------------------------------------------------
 
 uint32_t DosDateTimeFromMs(int64_t msSinceEpoch) {
@@ -223,7 +264,10 @@ int32_t UploadFile(const std::string& localPath, const std::string& remoteName) 
     bool allGood = file.open(QIODevice::ReadOnly);
     bool last = false;
     bool diskFull = false;
-    uint8_t* buf = RxBuf.data();
+    // Built apart from RxBuf: the acknowledgement read would overwrite a
+    // chunk that has to go out again.
+    std::vector<uint8_t> chunk(static_cast<std::size_t>(ChunkSize) + ChunkTrailerSize);
+    uint8_t* buf = chunk.data();
     while (allGood) {
         const qint64 got = file.read(reinterpret_cast<char*>(buf), ChunkSize);
         if (got < 0) {

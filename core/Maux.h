@@ -19,12 +19,18 @@
 
 #include "core/Commun.h"
 
+#include "core/Konst.h"
+
 #include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QIODevice;
+class TDaq;
+class TGen;
+class TSpe;
 
 // --- Time ---------------------------------------------------------------
 
@@ -57,8 +63,41 @@ struct TMauxHooks {
     // The measurement system records an error code (Ignore after a failed
     // frequency-table transfer stores 91 there).
     std::function<void(int32_t code)> SetKufError;
+
+    // Views of a generator (slot 0 main, 1 auxiliary) after its state was
+    // read: its status-window rows, the tracking window's power fields, the
+    // graph window's power label.
+    std::function<void(int32_t slot)> GenViews;
+    // The main window's generator buttons (after the main generator's state).
+    std::function<void()> MainGenButtons;
+    // The status window's spectrum-analyzer rows after its setup was read.
+    std::function<void()> SpeRows;
+    // The main window's spectrum-analyzer buttons.
+    std::function<void()> MainSpeButtons;
+
+    // The 46-byte measurement parameters, freshly filled from the
+    // measurement system; false when there is none to send.
+    std::function<bool(uint8_t* block46)> FillMeasParams;
+    // The active 41-byte frequency plan and the sweep frequency table.
+    std::function<bool(uint8_t* plan41, std::vector<int32_t>& table)> FrequencyPlan;
+    // Whether two 41-byte plans differ in what the distribution uses (the
+    // measurement system's rule); without it any differing byte counts.
+    std::function<bool(const uint8_t* a, const uint8_t* b)> FreAttrDiffers;
 };
 extern TMauxHooks MauxHooks;
+
+// The module records the exchanges read and fill. The measurement system,
+// which owns them, installs them when it builds its modules; an exchange
+// whose record is missing fails without sending anything.
+struct TMauxModules {
+    TGen* Gen[2] = {nullptr, nullptr}; // slot 0 main, 1 auxiliary
+    // The index each slot's generator answers to on the wire. When the
+    // auxiliary generator stands in as the main one, slot 0 is wire index 1.
+    uint8_t GenWire[2] = {0, 1};
+    TSpe* Spe = nullptr;
+    TDaq* Daq = nullptr;
+};
+extern TMauxModules MauxModules;
 
 // --- Globals ----------------------------------------------------------------
 
@@ -111,6 +150,74 @@ bool SendChunkSize(int32_t size);
 // version 0 and "Not identified" until they arrive. True when both came.
 // Edition seam.
 bool TransferServerInfo(int32_t& version, std::string& identity);
+
+// System information (reply 5, 351 bytes) into the data-acquisition record;
+// on failure the card is marked absent with the type name "Unknown - system
+// info transfer fail". Either way its device fields follow the block.
+// Edition seam.
+bool TransferSystemInfo();
+
+// --- Modules ------------------------------------------------------------------
+//
+// Generator setting (codes 8 and 32), 11 bytes: 0 wire index; 1..4 frequency
+// (int32, 10 Hz); 5..8 power (Single, dBm); 9 output on; 10 suspended.
+// Generator state (reply 7), 10 bytes: 0..3 frequency; 4..7 power (Single);
+// 8 output on; 9 suspended.
+// Generator setup (reply 50), 309 bytes: 0 present; 1 type name (short
+// string of 255); 257 serial (short of 20); 278 lowest, 282 highest
+// frequency, 286 step (int32, 10 Hz); 290 maximum, 298 minimum power
+// (Double, dBm); 306 power adjustable; 307 point limit (uint16).
+// Spectrum-analyzer configuration (reply 38), 291 bytes: 0 present; 1 type
+// name (short of 249); 251 image offset (int32, 10 Hz); 255 reference-level
+// base (int16, dBm); 257 serial (short of 20); 278 lowest, 282 highest
+// frequency, 286 step; 290 a spare byte.
+// Spectrum-analyzer setup (codes 11, 33, reply 77): the 17-byte record of
+// TSpe::SetupRecord. Data-acquisition setup (51): the 18-byte TDaqSetup.
+
+// Sends a setting (code 8 or 32 only) to the generator of `slot`: frequency
+// snapped to its grid, power quantized; acknowledged within 1000 ms, then
+// ReadGenState gives the result. Edition seam.
+bool SendGenCommand(int32_t slot, int32_t frequency, uint8_t outputOn, Extended power,
+                    uint8_t suspended, uint8_t code);
+// Code 32 with the suspend flag; when the generator then reports that it is
+// not suspended, code 8 as well.
+bool SetGenerator(int32_t slot, int32_t frequency, uint8_t outputOn, Extended power,
+                  uint8_t suspended);
+// Reads the generator's state (frame 7). Accepted only with the power inside
+// its limits, the frequency on its grid and both flags 0 or 1; then stored
+// and the views refreshed. Edition seam.
+bool ReadGenState(int32_t slot);
+// Reads the setup of the generator with wire index `index` into `generator`
+// (presence, identity, reported limits, step, power limits; working limits
+// with the point limit clamped to 2..2048): 0, or 55 when no valid reply
+// came. Edition seam.
+int32_t ReadGenSetup(int32_t index, TGen& generator);
+// Reads the analyzer's configuration (frame 38); working limits with 2048
+// points. A lost reply keeps the previous configuration. Edition seam.
+bool ReadSpeConfig();
+// Sends the analyzer's setup (code 11, or 33 which first stores `suspend`):
+// acknowledged within 1000 ms (3000 ms when code 33 resumes), then
+// ReadSpeSetup must succeed. Edition seam.
+bool SendSpeSetup(uint8_t suspend, uint8_t code);
+// Code 33; when the analyzer then reports that it is not suspended, code 11.
+bool SetSpeSuspend(uint8_t suspend);
+// Reads the setup back (frame 77): after code 11 its settings, after 33 the
+// suspend flag; views refreshed. 0, or 47 when no valid reply came.
+// Edition seam.
+int32_t ReadSpeSetup(uint8_t code);
+// Sends the data-acquisition setup (frame 51) and takes the read-back.
+// Edition seam.
+bool SendDaqSetup();
+bool ReadDaqSetup();
+
+// The frequency plan (code 78), or for a list plan the whole table.
+bool SendFreDistribution();
+// Frame 78 with the 41-byte plan, acknowledged within 2000 ms, echoed within
+// 1000 ms; success when the echo does not differ. Edition seam.
+bool SendFreDistribBlock(const uint8_t* plan);
+// The 46-byte measurement parameters (code 12), acknowledged within 2000 ms.
+// Edition seam.
+bool SendMeasParams();
 
 // --- File transfer --------------------------------------------------------
 

@@ -77,16 +77,6 @@ bool T232::IsOpen() const {
     return port_ && port_->isOpen();
 }
 
-void T232::CheckLost() {
-    if (port_ && port_->isOpen() && port_->error() == QSerialPort::ResourceError) {
-        port_->close();
-        openErr_ = 15;
-        openFail_ = "the serial device is no longer there (disconnected)";
-    }
-    if (port_)
-        port_->clearError();
-}
-
 void T232::SendByte(uint8_t b) {
     const bool first = WriteByte(b);
     const bool second = b != Esc || WriteByte(b);
@@ -204,7 +194,8 @@ void T232::ProcessKey(const std::string& rawKey, const std::string& value) {
     };
     for (const auto& k : keys) {
         if (key == k.key) {
-            uint32_t& f = (k.usb ? UsbTimeouts : RsTimeouts).*k.field;
+            TCommTimeouts& set = k.usb ? UsbTimeouts : RsTimeouts;
+            uint32_t& f = set.*k.field;
             f = static_cast<uint32_t>(
                 StrToIntRange(value, static_cast<int32_t>(f), k.min, k.max, 0));
             return;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <grp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,24 @@ QSerialPort::Parity ToQtParity(int32_t p) {
 }
 
 } // namespace
+
+void T232::CheckLost() {
+    if (!port_)
+        return;
+    const auto e = port_->error();
+    port_->clearError();
+    if (!port_->isOpen() || (e != QSerialPort::ResourceError && e != QSerialPort::ReadError &&
+                             e != QSerialPort::WriteError))
+        return;
+    // Only a line that has really gone (a pulled adapter, a closed
+    // pseudo-terminal) is closed; a full buffer is no reason.
+    pollfd p{static_cast<int>(port_->handle()), 0, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        port_->close();
+        openErr_ = 15;
+        openFail_ = "the serial device is no longer there (disconnected)";
+    }
+}
 
 int32_t T232::Open(int32_t portNum, int32_t baudIdx, int32_t parity, const TCommTimeouts& rs,
                    const TCommTimeouts& usb) {

@@ -89,6 +89,15 @@ bool SplitChunk(const TEmuBytes& p, TEmuBytes& data) {
     return true;
 }
 
+struct OutItem {
+    int delayMs = 0;
+    TEmuBytes bytes;
+    bool hangUp = false;
+};
+// What the server thread answers to the bytes just read; written after the
+// lock is released.
+thread_local std::vector<OutItem>* tOut = nullptr;
+
 std::string Text(const TEmuBytes& b) {
     return std::string(b.begin(), b.end());
 }
@@ -117,6 +126,13 @@ void TEmuContext::SendAck(uint8_t code, uint8_t status) {
 }
 void TEmuContext::SendRaw(const TEmuBytes& bytes) {
     e_.Emit(bytes);
+}
+void TEmuContext::Pause(int ms) {
+    e_.Delay(ms);
+}
+void TEmuContext::HangUp() {
+    if (tOut)
+        tOut->push_back({0, {}, true});
 }
 
 // ---------------------------------------------------------------- set-up
@@ -252,6 +268,10 @@ void InstrumentEmulator::ClearCodesSeen() {
     std::lock_guard<std::mutex> l(mu_);
     codes_.clear();
 }
+std::vector<int> InstrumentEmulator::DownloadStatuses() {
+    std::lock_guard<std::mutex> l(mu_);
+    return downStatuses_;
+}
 void InstrumentEmulator::SetHandler(uint8_t code, Handler h) {
     std::lock_guard<std::mutex> l(mu_);
     handlers_[code] = std::move(h);
@@ -277,15 +297,6 @@ void InstrumentEmulator::Note(const std::string& line) {
 // Bytes are decoded under the lock; what the server answers is queued and
 // written after the lock is released, so a test thread touching the state
 // never waits on a full pseudo-terminal.
-
-namespace {
-struct OutItem {
-    int delayMs = 0;
-    TEmuBytes bytes;
-    bool hangUp = false;
-};
-thread_local std::vector<OutItem>* tOut = nullptr;
-} // namespace
 
 void InstrumentEmulator::Run() {
     std::vector<OutItem> out;
@@ -823,6 +834,7 @@ void InstrumentEmulator::SendDownloadChunk() {
 
 void InstrumentEmulator::OnDownloadStatus(uint8_t status) {
     Note("PC   status " + std::to_string(status));
+    downStatuses_.push_back(status);
     if (!downloading_)
         return;
     if (downLen_ == SIZE_MAX) {

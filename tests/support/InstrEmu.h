@@ -141,6 +141,8 @@ class TEmuContext {
     void SendRaw(const TEmuBytes& bytes);
     // What follows goes out this many milliseconds later.
     void Pause(int ms);
+    // The server hangs up: the master side is closed after what was queued.
+    void HangUp();
 
   private:
     InstrumentEmulator& e_;
@@ -196,6 +198,8 @@ class InstrumentEmulator {
     // Every code received, in order (acknowledged or not).
     std::vector<int> CodesSeen();
     void ClearCodesSeen();
+    // The raw status bytes the program answered to download chunks.
+    std::vector<int> DownloadStatuses();
 
     // Replaces the built-in behaviour for one code (later tests add the
     // sweep and point messages this way).
@@ -266,6 +270,7 @@ class InstrumentEmulator {
     TEmuBytes tableAccum_;
     uint16_t chunkSize_ = 1018;
     std::vector<int> codes_;
+    std::vector<int> downStatuses_;
 
     // Decoder.
     bool esc_ = false;
