@@ -1,5 +1,6 @@
 #include "core/Kuf.h"
 
+#include "calib/RflCal.h"
 #include "core/ErrList.h"
 #include "core/FilesWin.h"
 #include "core/FreLong.h"
@@ -10,6 +11,7 @@
 #include "core/RecIO.h"
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
+#include "core/TauxD.h"
 #include "core/gen_m.h"
 #include "ui/InpD.h"
 
@@ -152,6 +154,7 @@ void TRefl::Init() {
     Present = true;
     if (Raw.empty())
         Raw.assign(4 * KufMaxPts, 0);
+    Cal = std::make_unique<TRflCal>();
     CalOK = false;
     Name = "REFL";
     SimVoltLimit = 9.0;
@@ -190,6 +193,7 @@ void TSkalar::InitCommon() {
         FreqCorr.assign(MaxTdr2Count, 0);
     Zeroed = false;
     PowMeas = false;
+    Cal.Init();
     DisplayTypes.reset();
     for (int t : {0, 1, 2, 10, 11, 12, 13})
         DisplayTypes.set(t);
@@ -891,4 +895,16 @@ void TKuf::DecodePointFrame(const uint8_t* frame, int32_t len, int32_t& p, bool&
         if (inside && Spe)
             Spe->Readings[p] = v;
     }
+}
+
+void TKuf::CorrectReflection(complex& G, int32_t i) {
+    if (IsInvalidPoint(G) || i < 0 || i >= KufMaxPts)
+        return;
+    TRflCal& cal = *Refl->Cal;
+    if (cal.Recal.IsOn)
+        cal.ApplyRecal(G, i);
+    if (Refl->PlaneExt.On)
+        ComplexRotate(G, Refl->GetPlaneExtFactor() / Lambda[static_cast<std::size_t>(i)]);
+    if (cal.Renorm[cal.Recal.IsOn ? 1 : 0])
+        cal.Renormalise(G);
 }

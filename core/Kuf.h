@@ -9,6 +9,7 @@
 // Frequencies are 32-bit counts of 10 Hz. Point indexes run 0..N-1 of the
 // current table; every per-point array holds 2048 entries.
 
+#include "calib/ScaCal.h"
 #include "core/Complx.h"
 #include "core/Daq_m.h"
 #include "core/Dev.h"
@@ -136,6 +137,9 @@ class TRefl : public TMerak {
     std::vector<int32_t> Raw;    // 4 x 2048 counts, detector k at (k - 1) * 2048 + point
     bool CalOK = false;          // the master calibration is loaded
     TPlaneExt PlaneExt;
+
+    // The master calibration and the recalibration, made by Init.
+    std::unique_ptr<TRflCal> Cal;
 };
 
 // The scalar network analyzer and power meter.
@@ -159,6 +163,7 @@ class TSkalar : public TMerak {
     std::vector<Extended> FreqCorr; // dB at each sweep frequency
     Extended OfsetDB = 0;           // dB added to scalar readings
     Extended PwmOfsetDB = 0;        // dB added to power-meter readings
+    TScaCal Cal;                    // frequency-response calibration
 
   private:
     void InitCommon();
@@ -245,6 +250,20 @@ class TKuf : public TDev {
     // Per-point fields are stored only for p inside the table (p < N);
     // Temperature and the over-power flags are taken from any good frame.
     void DecodePointFrame(const uint8_t* frame, int32_t len, int32_t& p, bool& ok);
+    // Edition seam. Reflection G of sweep point i and the incident power
+    // that goes with it; called only while the reflectometer is active.
+    // Instrument: the four detector counts of point i through the detector
+    // laws (the reference voltage floored at 1e-8 V) and the master
+    // calibration's sweep coefficients. Simulation: the device-under-test
+    // model's reflection. Both end with CorrectReflection. A point whose
+    // six-port denominator is zero gives InvalidReflection (TauxD.h) and
+    // Power 0.
+    void ReflectionAt(int32_t i, complex& G, Extended& Power);
+    // The corrections after the six-port equations, in this order: the
+    // recalibration when it is on, the plane extension when it is on, the
+    // renormalisation when it is switched on for the active index (1 while
+    // the recalibration is on). An invalid reflection is left as it is.
+    void CorrectReflection(complex& G, int32_t i);
 
     // The active plan.
     TFreAttr& Plan() { return Fattr[DevComb]; }

@@ -1,0 +1,118 @@
+#include "core/TmerD.h"
+
+#include "calib/ScaCal.h"
+#include "core/Det0.h"
+#include "core/Kuf.h"
+#include "core/ScaDet.h"
+#include "core/Spe_m.h"
+#include "core/TauxD.h"
+#include "core/gen_m.h"
+
+#include <cmath>
+
+bool CumulAver = false;
+bool MaxHold = false;
+bool PwmExtraCorr = true;
+TRunPos RunPos;
+TPointHooks PointHooks;
+
+namespace {
+
+// The running mean of sweep k: ((k - 1) old + new) / k.
+Extended Mean(Extended old, Extended v, int32_t k) {
+    return ((k - 1) * old + v) / k;
+}
+
+bool Averaging() {
+    return CumulAver && RunPos.SweepNo > 1;
+}
+
+// Max hold keeps the larger level after the first sweep of the run.
+void Hold(Extended& stored, Extended x, bool hold) {
+    if (!hold || RunPos.FirstSweepMark == 1 || x > stored)
+        stored = x;
+}
+
+} // namespace
+
+void StoreReflection(int32_t p, const complex& G, Extended P) {
+    MeasIncident[p] = P;
+    complex& m = MeasRfl[p];
+    if (IsInvalidPoint(G) || !Averaging() || IsInvalidPoint(m)) {
+        m = G;
+        return;
+    }
+    const int32_t k = RunPos.SweepNo;
+    m.re = Mean(m.re, G.re, k);
+    m.im = Mean(m.im, G.im, k);
+}
+
+void ProcessScalarVolts(int32_t p, Extended V) {
+    TSkalar& sk = *KufObj->Skalar;
+    ScaAverage[p] = Averaging() ? Mean(ScaAverage[p], V, RunPos.SweepNo) : V;
+    Extended x = DetLawVoltToDb(sk.Det->Law, ScaAverage[p]);
+    if (sk.PowMeas) {
+        const int32_t fpow = sk.Det->GetFpow();
+        x += sk.Det->FreqCorr;
+        if (PwmExtraCorr)
+            x += ScaLevelCorrection(fpow, x);
+        x += sk.PwmOfsetDB;
+        if (PointHooks.PowerMeterReading)
+            PointHooks.PowerMeterReading(x);
+        return;
+    }
+    x += sk.FreqCorr[static_cast<std::size_t>(p)];
+    if (PwmExtraCorr)
+        x += ScaLevelCorrection(KufObj->Fr[static_cast<std::size_t>(p)], x);
+    x = sk.Cal.Correct(x, p, GenPow[0], MeasIncident[p]);
+    x += sk.OfsetDB;
+    Hold(MeasSca[p], x, MaxHold && !CumulAver);
+}
+
+void ProcessSpectrumDbm(int32_t p, Extended x) {
+    x = KufObj->Spe->Cal.Correct(x, p, GenPow[0], MeasIncident[p]);
+    Hold(MeasSpe[p], x, MaxHold);
+}
+
+void ShowProcessedPoint(int32_t p) {
+    if (KufHooks.TdrDisplayShown && KufHooks.TdrDisplayShown())
+        return;
+    if (PointHooks.PointDisplay)
+        PointHooks.PointDisplay(p);
+}
+
+Extended ScaLevelCorrection(int32_t f, Extended x) {
+    constexpr int32_t oneGHz = 100000000;
+    if (f < oneGHz)
+        return 0;
+    const Extended df = static_cast<Extended>(f) - oneGHz;
+    if (x > 0)
+        return -6e-10L * df * x;
+    if (x > -10)
+        return -3e-10L * df * x;
+    return -3e-10L * df * -10;
+}
+
+Extended SpePowerSum(const TSpeSumScope& scope, int32_t measCount) {
+    Extended sum = 0;
+    auto add = [&sum](int32_t i) { sum += 0.001L * std::pow(10.0L, MeasSpe[i] / 10); };
+    if (scope.AllFrequencies) {
+        const int32_t n = std::min(measCount, MaxPtsCount);
+        for (int32_t i = 0; i < n; ++i)
+            add(i);
+    } else {
+        for (int32_t i : scope.MarkerPoints)
+            if (i >= 0 && i < MaxPtsCount)
+                add(i);
+    }
+    return sum;
+}
+
+void UpdateSpePowerSum() {
+    TSpeSumScope scope;
+    if (!PointHooks.SpeSumScope || !PointHooks.SpeSumScope(scope))
+        return;
+    const Extended watts = SpePowerSum(scope, KufObj->MeasCount);
+    if (PointHooks.ShowSpePowerSum)
+        PointHooks.ShowSpePowerSum(watts);
+}
