@@ -6,6 +6,7 @@
 #include "core/Kuf.h"
 #include "core/RS232.h"
 #include "core/SysPorts.h"
+#include "core/TauxD.h"
 #include "core/Track.h"
 #include "core/WinDirs.h"
 
@@ -24,6 +25,7 @@ void CreateGlobals() {
     InitTrackDefaults();
     CableObj = new TCable;
     KufObj = new TKuf;
+    AllocDataBuffers();
 }
 
 void FreeGlobals() {
@@ -31,6 +33,7 @@ void FreeGlobals() {
         return;
     delete KufObj;
     KufObj = nullptr;
+    FreeDataBuffers();
     delete CableObj;
     CableObj = nullptr;
     created = false;

@@ -4,7 +4,8 @@
 
 // Creates the globals in dependency order: numeric constants, link receive
 // buffer and port lists, tracking defaults, cable data, sweep stores, marker
-// sets, TDR, measurement system, display, graph X buffer.
+// sets, TDR, measurement system, display, graph X buffer; then the
+// measured-data buffers (zero-filled).
 void CreateGlobals();
 
 // Frees what CreateGlobals made, in reverse order. Safe to call twice.
