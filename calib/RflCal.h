@@ -129,12 +129,17 @@ class TRflCal : public TAdam {
     void SwitchRecal(bool On);
 
     // Edition seam. Mode 0 saves, Mode 1 loads a "*.rcl" file; other modes
-    // do nothing and give false. Instrument: file dialogs, the file itself
-    // and the messages described in the source; Direct loads Recal.Path
-    // without dialog or success message when that file exists. Simulation:
-    // no file is touched; a load installs the synthetic terms. A cancelled
-    // save counts as success, a cancelled load as failure; a failed load
-    // changes no calibration data.
+    // do nothing and give false. Both clear Err first. A cancelled save
+    // counts as success, a cancelled load as failure; a failed load changes
+    // nothing but Recal.Path and Err.
+    // Instrument: save asks for the file and a comment (the new Recal.Info)
+    // and writes the file whole, reporting "File rewrite error: " + path on
+    // failure. Load takes Recal.Path directly when Direct is set and the
+    // file exists, else asks for it; ReadRecalFile decides; success sets
+    // Enabled and IsOn, refreshes status row 5 and, unless taken directly,
+    // shows the recalibration's description and offers the text export;
+    // failure shows ReadRecalFile's message as an error box.
+    // Simulation: no file is touched; a load installs the synthetic terms.
     bool SaveLoadRecal(int32_t Mode, bool Direct);
 
     // Writes the error terms as a text table (requires IsOn).

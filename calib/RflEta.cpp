@@ -35,7 +35,7 @@ bool WholeTextToNumber(const std::string& text, Extended& v) {
         ++first;
     long double x = 0;
     const auto res = std::from_chars(first, last, x);
-    if (res.ec != std::errc() || res.ptr != last)
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(x))
         return false;
     v = x;
     return true;

@@ -84,8 +84,8 @@ class TRflEta : public TAdam {
 
     // Ideal reflection phase (radians, -pi..pi) of standard j at F Hz.
     // `valid` is false where the phase has no value: at or below the cutoff
-    // of a waveguide, at zero frequency, for a capacitor without reactance
-    // limit (F or C zero); the result is then 0.
+    // of a waveguide, at zero frequency, for a capacitor of no capacitance;
+    // the result is then 0.
     Extended StandardPhase(int32_t j, Extended F, bool& valid) const;
     Extended StandardPhase(int32_t j, Extended F) const;
 

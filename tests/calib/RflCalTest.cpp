@@ -2,6 +2,7 @@
 
 #include "core/Complx.h"
 #include "core/FilesWin.h"
+#include "core/WinDirs.h"
 #include "support/Near.h"
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
@@ -274,6 +275,10 @@ TEST(RflCalMaster, DetectorBlockGoesToTheDetectorsAndReadingGoesOn) {
                               "1.5 2.5\r\n"
                               "1230 1231 1232 1233\r\n"
                               "1 0.5\r\n"
+                              "! detector 1\r\n"
+                              "@ Calib Data\r\n"
+                              "0 1 2 3 4 5 6 7 8 9 10 11\r\n"
+                              "x\r\n"
                               "& end of detectors\r\n"
                               "@\r\n"
                               "2000 400 8\r\n"
@@ -285,6 +290,24 @@ TEST(RflCalMaster, DetectorBlockGoesToTheDetectorsAndReadingGoesOn) {
     EXPECT_EQ(cal->Det.BlockInfo, "Six-port detectors");
     EXPECT_EQ(cal->Det.Temp.N, 8);
     EXPECT_EQ(cal->DetCheck, cal->Det.CheckDetectorCodes());
+    // A row longer than the table is cut to it.
+    EXPECT_EQ(cal->Det.Dets[0].Deg[0], 6);
+    EXPECT_EQ(cal->Det.Dets[0].T[0][6], 7);
+}
+
+TEST(RflCalMaster, LoaderReadsTheFileOfTheUserFolder) {
+    TempHome home;
+    InitWinDirs();
+    auto cal = NewCal();
+    EXPECT_FALSE(cal->LoadMasterCalFile());
+    EXPECT_EQ(cal->Err, 1);
+    EXPECT_FALSE(cal->Loaded);
+    home.WriteFile("RFL.CAL", PortA.Line(0, 1e8L, "") + PortB.Line(1, 2e8L, ""));
+    cal->Err = 0;
+    EXPECT_TRUE(cal->LoadMasterCalFile());
+    EXPECT_TRUE(cal->Loaded);
+    EXPECT_EQ(cal->NCal, 2);
+    EXPECT_GT(cal->FileDate, 40000); // a date of this century
 }
 
 TEST(RflCalMaster, TableEndsAfter2048Points) {
