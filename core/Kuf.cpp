@@ -49,6 +49,9 @@ bool TdrShown() {
     return KufHooks.TdrDisplayShown && KufHooks.TdrDisplayShown();
 }
 
+// The measurement system whose modules and data the server exchanges use.
+const TKuf* linkOwner = nullptr;
+
 } // namespace
 
 std::string DevCombName(int comb) {
@@ -204,11 +207,15 @@ void TSkalar::InitCommon() {
 // --- Measurement system: construction -----------------------------------------
 
 TKuf::TKuf() = default;
-TKuf::~TKuf() = default;
+
+TKuf::~TKuf() {
+    RemoveLinkHooks();
+}
 
 void TKuf::InitGenerators() {
     NumGen = 0;
     Gen[0] = std::make_unique<TGen>();
+    ReadGenSetup(0, *Gen[0]);
     bool mainFromAux = false;
     if (Gen[0]->Present) {
         ++NumGen;
@@ -216,6 +223,7 @@ void TKuf::InitGenerators() {
     } else {
         // No main generator: an auxiliary one, when there is one, takes its place.
         Gen[0]->Init();
+        ReadGenSetup(1, *Gen[0]);
         if (Gen[0]->Present) {
             ++NumGen;
             GenStep = Gen[0]->FreStep;
@@ -224,9 +232,51 @@ void TKuf::InitGenerators() {
     }
     Gen[1] = std::make_unique<TGen>();
     if (!mainFromAux) {
+        ReadGenSetup(1, *Gen[1]);
         if (Gen[1]->Present)
             ++NumGen;
     }
+    MauxModules.Gen[0] = Gen[0].get();
+    MauxModules.Gen[1] = Gen[1].get();
+    MauxModules.GenWire[0] = mainFromAux ? 1 : 0;
+    MauxModules.GenWire[1] = 1;
+}
+
+void TKuf::InstallLinkHooks() {
+    linkOwner = this;
+    MauxModules.Spe = Spe.get();
+    MauxModules.Daq = &Daq;
+    MauxHooks.Running = [this] { return Running; };
+    MauxHooks.SetKufError = [this](int32_t code) { SetError(code); };
+    MauxHooks.FillMeasParams = [this](uint8_t* block) {
+        SaveModuleState();
+        std::copy(MeasParams.begin(), MeasParams.end(), block);
+        return true;
+    };
+    MauxHooks.FrequencyPlan = [this](uint8_t* plan, std::vector<int32_t>& table) {
+        std::copy(PlanBlock.begin(), PlanBlock.end(), plan);
+        table.assign(Fr.begin(), Fr.begin() + N);
+        return true;
+    };
+    MauxHooks.FreAttrDiffers = [](const uint8_t* a, const uint8_t* b) {
+        TPlanBlock x{};
+        TPlanBlock y{};
+        std::copy(a, a + PlanBlockSize, x.begin());
+        std::copy(b, b + PlanBlockSize, y.begin());
+        return FreAttrDiffers(x, y);
+    };
+}
+
+void TKuf::RemoveLinkHooks() {
+    if (linkOwner != this)
+        return;
+    linkOwner = nullptr;
+    MauxModules = TMauxModules{};
+    MauxHooks.Running = nullptr;
+    MauxHooks.SetKufError = nullptr;
+    MauxHooks.FillMeasParams = nullptr;
+    MauxHooks.FrequencyPlan = nullptr;
+    MauxHooks.FreAttrDiffers = nullptr;
 }
 
 void TKuf::InitModules() {
@@ -236,6 +286,7 @@ void TKuf::InitModules() {
     Spe = std::make_unique<TSpe>();
 
     InitGenerators();
+    InstallLinkHooks();
 
     FreStep = GenStep;
     N = 401;
@@ -249,6 +300,11 @@ void TKuf::InitModules() {
     }
 
     Refl->Init();
+    Refl->Cal->OnRecalSwitched = [this](bool on) {
+        GuideWavelengths(Fr, Lambda, N, Refl->Cal->Cutoff[on ? 1 : 0]);
+        if (KufHooks.TdrRecalSwitched)
+            KufHooks.TdrRecalSwitched();
+    };
     Skalar->Init();
     Spe->Init();
     Trk.Init();
@@ -375,11 +431,30 @@ void TKuf::ProcessKey(const std::string& key, const std::string& value) {
             Skalar->PowMeas = StrIsTrue(value);
         else if (k == "Fpow")
             Skalar->Det->SetFpow(StrToIntRange(value, 0, 0, MaxCount, 0));
+        else if (k == "CalTyp")
+            Skalar->Cal.CalTyp = static_cast<uint8_t>(StrToIntRange(value, 0, 0, 1, 0));
+        else if (k == "CalIsOn")
+            Skalar->Cal.CalIsOn = StrIsTrue(value);
         else if (k == "OfsetDB")
             Skalar->OfsetDB = StrToFloatRange(value, 0, err, 0, -1000, 1000);
         else if (k == "PwmOfsetDB")
             Skalar->PwmOfsetDB = StrToFloatRange(value, 0, err, 0, -1000, 1000);
         return;
+    }
+    if (Refl && Refl->Cal) {
+        TRecal& r = Refl->Cal->Recal;
+        if (key == "RecalEnabled") {
+            r.WasEnabled = StrIsTrue(value);
+            return;
+        }
+        if (key == "RecalOn") {
+            r.WasOn = StrIsTrue(value);
+            return;
+        }
+        if (key == "RecalPath") {
+            r.Path = value;
+            return;
+        }
     }
     if (key == "EquOfsRng") {
         EquOfsRng = StrIsTrue(value);
@@ -427,10 +502,14 @@ void TKuf::WriteSetup(std::ostream& os) {
     Daq.WriteSetup(os);
     auto line = [&os](const char* key, const std::string& v) { os << key << '=' << v << "\r\n"; };
     os << SetupHdr << "\r\n";
+    const TRecal& r = Refl->Cal->Recal;
     line("Rf.Active", BoolText(Refl->Active));
     line("Rf.Show", BoolText(Refl->Show));
     line("Rf.AkoMer", IntToText(Refl->AkoMer));
     line("Rf.Avrg", IntToText(Refl->Avrg));
+    line("RecalEnabled", BoolText(r.Enabled));
+    line("RecalOn", BoolText(r.IsOn));
+    line("RecalPath", r.Path);
     os << "\r\n";
     line("Sk.Active", BoolText(Skalar->Active));
     line("Sk.Show", BoolText(Skalar->Show));
@@ -438,6 +517,8 @@ void TKuf::WriteSetup(std::ostream& os) {
     line("Sk.Avrg", IntToText(Skalar->Avrg));
     line("Sk.PowMeas", BoolText(Skalar->PowMeas));
     line("Sk.Fpow", IntToText(Skalar->Det->GetFpow()));
+    line("Sk.CalTyp", IntToText(Skalar->Cal.CalTyp));
+    line("Sk.CalIsOn", BoolText(Skalar->Cal.CalIsOn));
     line("Sk.OfsetDB", FloatToText3(Skalar->OfsetDB));
     line("Sk.PwmOfsetDB", FloatToText3(Skalar->PwmOfsetDB));
     os << "\r\n";
@@ -489,12 +570,14 @@ void TKuf::GenUse() {
 }
 
 bool TKuf::TrackingLaw(TTrkLaw& law) {
+    ReadSpeConfig();
     return TrackingLawOf(Trk, Spe->IfFre, law);
 }
 
 int32_t TKuf::CommonRangeTracking(int32_t& lo, int32_t& hi) {
     if (Trk.GetType() == 0)
         return 119;
+    ReadSpeConfig();
     return ::CommonRangeTracking(Trk, *Spe, *Gen[0], *Gen[1], lo, hi);
 }
 
@@ -640,8 +723,33 @@ void TKuf::ListPlansToLinear() {
             Fattr[n].Fdistri = FdLinear;
 }
 
-bool TKuf::LoadRecal(const std::string&) {
-    return false;
+bool TKuf::LoadRecal(const std::string& path) {
+    TRflCal& cal = *Refl->Cal;
+    cal.Recal.Path = path;
+    if (!cal.SaveLoadRecal(1, true)) {
+        cal.SetError(80);
+        return false;
+    }
+    cal.Info = cal.Recal.Info;
+    cal.FileDate = FileDateTimeOf(cal.Recal.Path);
+    if (cal.NCal > 0)
+        Refl->SetLimits(cal.CalFreq[0], cal.CalFreq[cal.NCal - 1], Gen[0]->MaxPts);
+    TFreAttr& a = Plan();
+    if (!(a.Fstart < Refl->FreMax && a.Fstop > Refl->FreMin)) {
+        a.Fstart = Refl->FreMin;
+        a.Fstop = Refl->FreMax;
+    }
+    if (cal.Recal.Enabled) {
+        cal.SetZref(1);
+        SetFrequencies(false);
+        if (TdrShown()) {
+            if (KufHooks.TdrClampBand)
+                KufHooks.TdrClampBand();
+            if (KufHooks.StatusTdrRows)
+                KufHooks.StatusTdrRows();
+        }
+    }
+    return true;
 }
 
 // --- Frequency table -------------------------------------------------------------
@@ -828,7 +936,22 @@ void TKuf::SetFrequencies(bool send) {
     int32_t count = Nlist;
     BuildFrequencies(FrList.data(), count);
     Nlist = static_cast<uint16_t>(count);
-    (void)send;
+    if (send)
+        SendFreDistribution();
+    if (N == 0)
+        return;
+    if (Refl->Active) {
+        TRflCal& cal = *Refl->Cal;
+        cal.InterpolateToSweep(Fr.data(), 0, static_cast<uint16_t>(N - 1));
+        GuideWavelengths(Fr, Lambda, N, cal.Cutoff[cal.Recal.IsOn ? 1 : 0]);
+    }
+    if (Skalar->Active) {
+        ScaFreqCorr();
+        if (Skalar->Cal.CalIsOn)
+            Skalar->Cal.InterpolateBoth(Fr.data(), N);
+    }
+    if (Spe->Active && Spe->Cal.CalIsOn)
+        Spe->Cal.InterpolateBoth(Fr.data(), N);
 }
 
 // --- Point frames -----------------------------------------------------------------

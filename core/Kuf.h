@@ -28,7 +28,6 @@ class TGen;
 class TSpe;
 class TRflCal;
 class TScaDet;
-class TScaCal;
 
 inline constexpr int32_t KufMaxPts = 2048;
 
@@ -135,11 +134,10 @@ class TRefl : public TMerak {
 
     Extended SimVoltLimit = 9.0; // detector-voltage limit of the simulated acquisition
     std::vector<int32_t> Raw;    // 4 x 2048 counts, detector k at (k - 1) * 2048 + point
-    bool CalOK = false;          // the master calibration is loaded
-    TPlaneExt PlaneExt;
-
     // The master calibration and the recalibration, made by Init.
     std::unique_ptr<TRflCal> Cal;
+    bool CalOK = false; // the master calibration is loaded
+    TPlaneExt PlaneExt;
 };
 
 // The scalar network analyzer and power meter.
@@ -180,12 +178,16 @@ struct TKufHooks {
     std::function<void()> TdrClampBand;
     // Refreshes the status window's time-domain frequency rows.
     std::function<void()> StatusTdrRows;
+    // The recalibration was switched on or off: the time-domain band is
+    // clamped again and every time-domain result marked invalid.
+    std::function<void()> TdrRecalSwitched;
 };
 extern TKufHooks KufHooks;
 
 class TKuf : public TDev {
   public:
-    // Module pointers stay null until Init, which talks to the server.
+    // Module pointers stay null until Init, which talks to the server and
+    // makes this the measurement system that the server exchanges use.
     TKuf();
     ~TKuf() override;
     TKuf(const TKuf&) = delete;
@@ -306,6 +308,10 @@ class TKuf : public TDev {
     // Construction steps before and after reading "VANTOR.CFG".
     void InitModules();
     void InitGenerators();
+    // The server exchanges read and fill our modules and data; the last
+    // measurement system initialised is the one they use.
+    void InstallLinkHooks();
+    void RemoveLinkHooks();
     bool ProcessPlanKey(const std::string& key, const std::string& value);
     void WritePlan(std::ostream& os, int n);
 };

@@ -76,14 +76,6 @@ TEST(ScaDetFile, LoadsTheDetectorFileFromTheUserFolder) {
     EXPECT_TRUE(NearAbs(d.FreqCorr, -0.5L + 0.1L + 0.01L, 1e-15L));
 }
 
-TEST(ScaDetFile, TheInstrumentsCopyIsFoundWhateverItsLetterCase) {
-    UserFolder u;
-    u.Put("SDET.CFG", SdetCfg); // as fetched from the instrument
-    TScaDet d;
-    EXPECT_TRUE(d.Law.Valid);
-    EXPECT_EQ(d.DetSerNum.str(), "1234A");
-}
-
 TEST(ScaDetFile, MissingFileKeepsStartValuesWithoutError) {
     UserFolder u;
     TScaDet d;

@@ -1,0 +1,313 @@
+// The measurement system against the instrument-server emulator: start-up of
+// the modules, the configuration file, the setup section, and the plan, table
+// and measurement parameters going to the server.
+
+#include "calib/RflCal.h"
+#include "calib/ScaCal.h"
+#include "core/Commun.h"
+#include "core/FreLong.h"
+#include "core/Kuf.h"
+#include "core/Maux.h"
+#include "core/NewStr.h"
+#include "core/RecIO.h"
+#include "core/ScaDet.h"
+#include "core/Spe_m.h"
+#include "core/WinDirs.h"
+#include "core/gen_m.h"
+#include "support/EmuLink.h"
+#include "support/PromptScript.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t MHz = 100000;
+
+void WriteUserFile(const std::string& name, const std::string& text) {
+    QFile f(QString::fromStdString(UserDir + name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// The emulator's link and the global measurement system built on it.
+struct KufLink {
+    EmuLink link;
+    explicit KufLink(const std::string& vantorCfg = "DEVNAME=Vantor 9\r\n") {
+        if (!vantorCfg.empty())
+            WriteUserFile("VANTOR.CFG", vantorCfg);
+    }
+    TKuf& Init() {
+        KufObj->Init();
+        return *KufObj;
+    }
+    InstrumentEmulator& Emu() { return link.Emu(); }
+};
+
+// Feeds the lines of a section text to a key handler as the setup reader does.
+void ReadSection(TKuf& k, const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';' || line[0] == '[')
+            continue;
+        std::string key;
+        SplitKeyValue(line, key);
+        k.ProcessKey(key, line);
+    }
+}
+
+std::string OwnSection(TKuf& k) {
+    std::ostringstream os;
+    k.WriteSetup(os);
+    const std::string all = os.str();
+    const auto at = all.find("[Measurement system setup]");
+    return at == std::string::npos ? std::string() : all.substr(at);
+}
+
+TEST(KufInit, ModulesFromTheServer) {
+    KufLink r("DEVNAME=Vantor 9\r\nSERNUM=A-17\r\nTgateUs=500\r\nRf.Avrg=64\r\n");
+    TKuf& k = r.Init();
+    EXPECT_TRUE(k.Present);
+    EXPECT_EQ(k.TypeName, "Vantor 9");
+    EXPECT_EQ(k.SerNo, "A-17");
+    EXPECT_EQ(k.Refl->Avrg, 64);
+    EXPECT_EQ(k.TgateUs, 16); // replaced after the file; the setup sets it
+    EXPECT_EQ(k.NumGen, 2);
+    const TEmuGen g = r.Emu().Gen(0);
+    EXPECT_TRUE(k.Gen[0]->Present);
+    EXPECT_EQ(k.Gen[0]->FreMin, g.FreMinDev);
+    EXPECT_EQ(k.GenStep, g.FreStep);
+    EXPECT_EQ(k.FreStep, g.FreStep);
+    EXPECT_EQ(MauxModules.GenWire[0], 0);
+    // The default table: 401 points across the main generator's range.
+    ASSERT_EQ(k.N, 401);
+    EXPECT_EQ(k.Fr[0], g.FreMinDev);
+    EXPECT_EQ(k.Fr[400], g.FreMaxDev);
+    EXPECT_EQ(k.Fr[200], HzToFre((FreToHz(g.FreMinDev) + FreToHz(g.FreMaxDev)) / 2));
+    // Without the card's information the reflectometer is not present yet;
+    // without a detector file neither is the scalar analyzer.
+    EXPECT_FALSE(k.Refl->Present);
+    EXPECT_FALSE(k.Skalar->Present);
+    EXPECT_EQ(k.Refl->Name, "REFL");
+    EXPECT_EQ(k.Skalar->Name, "SCALAR ANAL");
+    EXPECT_EQ(k.DevComb, 1);
+    EXPECT_EQ(k.WhenModul, 2);
+    EXPECT_TRUE(k.EquOfsRng);
+}
+
+TEST(KufInit, AuxiliaryGeneratorStandsInForTheMainOne) {
+    KufLink r;
+    r.Emu().WithGen(0, [](TEmuGen& g) { g.Present = false; });
+    r.Emu().WithGen(1, [](TEmuGen& g) {
+        g.FreMinDev = 20 * MHz;
+        g.FreMaxDev = 300 * MHz;
+    });
+    TKuf& k = r.Init();
+    EXPECT_EQ(k.NumGen, 1);
+    EXPECT_TRUE(k.Gen[0]->Present);
+    EXPECT_EQ(k.Gen[0]->FreMin, 20 * MHz);
+    EXPECT_FALSE(k.Gen[1]->Present);
+    EXPECT_EQ(MauxModules.GenWire[0], 1);
+    EXPECT_EQ(k.Fr[0], 20 * MHz);
+}
+
+TEST(KufInit, MissingConfigurationLeavesTheSystemAbsent) {
+    KufLink r("");
+    TKuf& k = r.Init();
+    EXPECT_FALSE(k.Present);
+    EXPECT_EQ(k.Err, 1);
+    EXPECT_TRUE(k.NoDeviceEnabled());
+}
+
+TEST(KufSetup, EveryValueReadsBack) {
+    KufLink r;
+    TKuf& a = r.Init();
+    ReadSpeConfig(); // the analyzer is present once its configuration came
+    a.Refl->Active = false;
+    a.Refl->Show = false;
+    a.Refl->AkoMer = 1;
+    a.Refl->Avrg = 100;
+    a.Refl->Cal->Recal.Enabled = true;
+    a.Refl->Cal->Recal.IsOn = true;
+    a.Refl->Cal->Recal.Path = "/tmp/cable a.rcl";
+    a.Skalar->Active = true;
+    a.Skalar->Show = false;
+    a.Skalar->AkoMer = 0;
+    a.Skalar->Avrg = 4095;
+    a.Skalar->PowMeas = true;
+    a.Skalar->Det->SetFpow(123456789);
+    a.Skalar->Cal.CalTyp = 1;
+    a.Skalar->Cal.CalIsOn = true;
+    a.Skalar->OfsetDB = -12.5L;
+    a.Skalar->PwmOfsetDB = 3.25L;
+    a.EquOfsRng = false;
+    a.WhenModul = 1;
+    for (int n = 1; n <= 7; ++n) {
+        TFreAttr& p = a.Fattr[n];
+        p.Fdistri = static_cast<uint8_t>(n % 4);
+        p.Fstart = n * MHz;
+        p.Fstop = 100 * n * MHz + 2;
+        p.Nlin = static_cast<uint16_t>(10 + n);
+        p.Nlog = static_cast<uint16_t>(20 + n);
+        p.Nsing = static_cast<uint16_t>(30 + n);
+        p.Fsing = 7 * n * MHz;
+        p.Bincr = n % 2 == 0;
+        p.Fincrem = 1000 + n;
+        p.MultiFre = n % 3 == 0;
+    }
+    a.Fattr[6].Fdistri = FdList;
+    a.TgateUs = 2500;
+    a.Trk.SetType(5);
+    a.Trk.SetParams({3, 2, -12345, 0}); // a shift below the generator
+    a.Trk.SetType(9);
+    a.Trk.SetParams({1, 1, 0, -4000});
+    a.Trk.SetType(5);
+
+    const std::string written = OwnSection(a);
+    // The list plan is written, and left, as linear.
+    EXPECT_EQ(a.Fattr[6].Fdistri, FdLinear);
+    EXPECT_NE(written.find("Fdistri6=1\r\n"), std::string::npos);
+    EXPECT_NE(written.find("TrkF0_5=-12345\r\n"), std::string::npos);
+    EXPECT_NE(written.find("Sk.OfsetDB=-12.5\r\n"), std::string::npos);
+
+    InitTrackDefaults(); // the per-type parameters must come from the text
+    TKuf& b = r.Init();
+    ReadSpeConfig();
+    ReadSection(b, written);
+    EXPECT_TRUE(b.Refl->Cal->Recal.WasEnabled);
+    EXPECT_TRUE(b.Refl->Cal->Recal.WasOn);
+    // The setup loader restores the recalibration from these.
+    b.Refl->Cal->Recal.Enabled = true;
+    b.Refl->Cal->Recal.IsOn = true;
+    EXPECT_EQ(OwnSection(b), written);
+    EXPECT_EQ(b.Trk.GetType(), 5);
+    EXPECT_EQ(b.Trk.GetParams().f0, -12345);
+}
+
+TEST(KufSend, PlanGoesToTheServerAndEchoes) {
+    KufLink r;
+    TKuf& k = r.Init();
+    TFreAttr& p = k.Plan();
+    p.Fdistri = FdLinear;
+    p.Fstart = 100 * MHz;
+    p.Fstop = 200 * MHz;
+    p.Nlin = 101;
+    k.SetFrequencies(true);
+    ASSERT_EQ(k.N, 101);
+    const TEmuBytes sent = r.Emu().PlanBlock();
+    EXPECT_EQ(sent, TEmuBytes(k.PlanBlock.begin(), k.PlanBlock.end())) << r.Emu().Log();
+    EXPECT_EQ(k.Err, 0);
+}
+
+TEST(KufSend, ListGoesAsTheWholeTableInCheckedChunks) {
+    KufLink r;
+    TKuf& k = r.Init();
+    const uint16_t chunk = ChunkSize;
+    ChunkSize = 64; // 16 frequencies a chunk
+    r.Emu().WithFaults([](TEmuFaults& f) {
+        f.ResendChunk = 1;
+        f.ResendTimes = 2;
+    });
+    std::vector<int32_t> list;
+    for (int i = 0; i < 50; ++i)
+        list.push_back(100 * MHz + i * i * 10 * 1000); // irregular steps
+    std::copy(list.begin(), list.end(), k.FrList.begin());
+    k.Nlist = 50;
+    k.Plan().Fdistri = FdList;
+    k.SetFrequencies(true);
+    ASSERT_EQ(k.Plan().Fdistri, FdList);
+    ChunkSize = chunk;
+    EXPECT_EQ(r.Emu().FreTable(), list) << r.Emu().Log();
+    EXPECT_EQ(k.Err, 0);
+}
+
+TEST(KufSend, MeasurementParametersLayout) {
+    KufLink r;
+    TKuf& k = r.Init();
+    ReadSpeConfig();
+    k.Refl->Active = true;
+    k.Refl->Avrg = 0x0123;
+    k.Refl->AkoMer = 2;
+    k.Skalar->Active = false;
+    k.Skalar->Avrg = 0x0456;
+    k.Skalar->AkoMer = 1;
+    k.Skalar->PowMeas = true;
+    k.WhenModul = 2;
+    k.TgateUs = 0x01020304;
+    k.Trk.SetType(5);
+    k.Trk.SetParams({-3, 2, -2, 7});
+    ASSERT_TRUE(SendMeasParams()) << r.Emu().Log();
+    const TEmuBytes got = r.Emu().MeasParams();
+    ASSERT_EQ(got.size(), 46u);
+    const TEmuBytes head = {1, 0x23, 0x01, 2, 0, 0, 0x56, 0x04, 1, 0, 1, 2, 0, 4, 3, 2, 1};
+    EXPECT_EQ(TEmuBytes(got.begin(), got.begin() + 17), head);
+    const auto spe = k.Spe->SetupRecord();
+    EXPECT_EQ(TEmuBytes(got.begin() + 17, got.begin() + 33),
+              TEmuBytes(spe.begin(), spe.begin() + 16));
+    const TEmuBytes trk = {5, 0xFD, 0xFF, 2, 0, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0};
+    EXPECT_EQ(TEmuBytes(got.begin() + 33, got.end()), trk);
+}
+
+TEST(KufRange, TrackingErrorLeavesTheTable) {
+    KufLink r;
+    TKuf& k = r.Init();
+    ReadSpeConfig();
+    k.SetFrequencies(false);
+    const std::vector<int32_t> before(k.Fr.begin(), k.Fr.begin() + k.N);
+    // Type 8 holds the analyzer at f0a, far outside its range.
+    k.Spe->Active = true;
+    k.Trk.SetType(8);
+    k.Trk.SetParams({1, 1, 0, 2000000000});
+    PromptScript script;
+    script.Button(mrOk);
+    k.SetFrequencies(false);
+    ASSERT_EQ(script.Prompts().size(), 1u);
+    EXPECT_EQ(script.Prompts()[0].type, TMsgDlgType::Error);
+    EXPECT_EQ(script.Prompts()[0].text, "Tracking: Frequency out of Spectrum Anal limits");
+    EXPECT_EQ(std::vector<int32_t>(k.Fr.begin(), k.Fr.begin() + k.N), before);
+}
+
+TEST(KufRecal, LoadingARecalibrationAdoptsItsRange) {
+    KufLink r;
+    r.Emu().WithGen(0, [](TEmuGen& g) { g.FreMinDev = 1 * MHz; });
+    TKuf& k = r.Init();
+    TRflCal& cal = *k.Refl->Cal;
+    // A master calibration from 1 MHz to 1 GHz, and a recalibration file
+    // on three of its frequencies.
+    cal.NCal = 3;
+    cal.CalFreq[0] = 1 * MHz;
+    cal.CalFreq[1] = 10 * MHz;
+    cal.CalFreq[2] = 1000 * MHz;
+    cal.Loaded = true;
+    k.Refl->CalOK = true;
+    TRflCal rec;
+    rec.NCal = 3;
+    rec.CalFreq[0] = 10 * MHz;
+    rec.CalFreq[1] = 20 * MHz;
+    rec.CalFreq[2] = 30 * MHz;
+    rec.Recal.Info = "Cable A";
+    const std::vector<uint8_t> bytes = rec.RecalFileBytes();
+    const std::string path = UserDir + "a.rcl";
+    WriteUserFile("a.rcl", std::string(bytes.begin(), bytes.end()));
+    k.Plan().Fstart = 500 * MHz; // outside the recalibration
+    k.Plan().Fstop = 600 * MHz;
+    ASSERT_TRUE(k.LoadRecal(path));
+    EXPECT_EQ(cal.Info, "Cable A");
+    EXPECT_EQ(k.Refl->FreMin, 10 * MHz);
+    EXPECT_EQ(k.Refl->FreMax, 30 * MHz);
+    EXPECT_TRUE(cal.Recal.Enabled);
+    EXPECT_EQ(k.Fr[0], 10 * MHz);
+    EXPECT_EQ(k.Fr[k.N - 1], 30 * MHz);
+
+    EXPECT_FALSE(k.LoadRecal(UserDir + "missing.rcl"));
+    EXPECT_EQ(cal.Err, 80);
+}
+
+} // namespace
