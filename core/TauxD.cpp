@@ -3,9 +3,13 @@
 #include "core/Det0.h"
 #include "core/FilesWin.h"
 #include "core/FreLong.h"
+#include "core/Kuf.h"
 #include "core/NewStr.h"
 #include "core/RecIO.h"
+#include "core/Spe_m.h"
+#include "ui/InpD.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
@@ -291,4 +295,223 @@ bool DecodeFreFile(const uint8_t* data, std::size_t size, uint16_t selection, TF
     d = *work;
     found = res;
     return true;
+}
+
+// --- Frequency-list commands -------------------------------------------------------
+
+std::string LastFreComment;
+
+namespace {
+
+constexpr const char* TxtFilter = "TXT file (*.txt)|*.txt|Any file (*.*)|*.*";
+constexpr const char* FreFilter = "FRE file (*.fre)|*.fre|Any file (*.*)|*.*";
+
+TFileDlgParams DialogAt(const std::string& path, bool save, const char* title, const char* ext,
+                        const char* filter) {
+    TFileDlgParams p;
+    p.Save = save;
+    p.Title = title;
+    p.DefaultExt = ext;
+    p.Filter = filter;
+    std::string folder, name, extension;
+    SplitFileName(path, folder, name, extension);
+    p.InitialDir = folder;
+    p.FileName = name + extension;
+    p.OverwritePrompt = save;
+    p.FileMustExist = !save;
+    return p;
+}
+
+void IncorrectFile(const std::string& path) {
+    MessageDlg("Incorrect frequency file :" + path + "\r\nOperation aborted",
+               TMsgDlgType::Information, mbOK);
+}
+
+void CannotCreate() {
+    MessageDlg("File cannot be created", TMsgDlgType::Error, mbOK);
+}
+
+// The four calibrations in file order: scalar Normal, scalar Semivector,
+// spectrum Normal, spectrum Semivector.
+TScaCal& CalOf(int c, int& kind) {
+    kind = c & 1;
+    return c < 2 ? KufObj->Skalar->Cal : KufObj->Spe->Cal;
+}
+
+void CalToFile(const TScaCal& cal, int kind, TFreCal& f) {
+    const auto k = static_cast<std::size_t>(kind);
+    f.Have = cal.Have[k];
+    f.N = std::min<int32_t>(cal.NCal[k], FreListMax);
+    // All entries: on reading, those beyond the file's count stay as they are.
+    std::copy_n(cal.CalFreq[k].begin(), std::min<std::size_t>(FreListMax, cal.CalFreq[k].size()),
+                f.Freq.begin());
+    std::copy_n(cal.CalVal[k].begin(), std::min<std::size_t>(FreListMax, cal.CalVal[k].size()),
+                f.Val.begin());
+    f.Power = cal.CalPower[k];
+}
+
+// Everything a read may change, as it is now.
+std::unique_ptr<TFreFileData> CurrentData() {
+    auto d = std::make_unique<TFreFileData>();
+    const TKuf& k = *KufObj;
+    d->NList = std::min<int32_t>(k.Nlist, FreListMax);
+    std::copy(k.FrList.begin(), k.FrList.end(), d->List.begin());
+    for (int c = 0; c < FreCalCount; ++c) {
+        int kind = 0;
+        const TScaCal& cal = CalOf(c, kind);
+        CalToFile(cal, kind, d->Cal[static_cast<std::size_t>(c)]);
+    }
+    return d;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    QFile f(QString::fromStdString(path));
+    if (path.empty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray b = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    bytes.assign(b.begin(), b.end());
+    return true;
+}
+
+bool WriteBinFreList(bool Quiet, std::string& Path, std::array<bool, 13>& Found,
+                     uint16_t Selection) {
+    if (!Quiet) {
+        std::string chosen;
+        if (!ExecuteFileDialog(DialogAt(Path, true, "Save Binary Frequency List", "fre", FreFilter),
+                               chosen))
+            return false;
+        Path = chosen;
+    }
+    auto d = std::make_unique<TFreFileData>();
+    if (Quiet) {
+        std::string folder, name, ext;
+        SplitFileName(Path, folder, name, ext);
+        d->Comment = name + ext;
+    } else {
+        std::string text;
+        int modal = 0;
+        InputDialog("Enter comment", "Comment:", LastFreComment, text, modal);
+        LastFreComment = text.substr(0, 255);
+        d->Comment = LastFreComment;
+    }
+    const TKuf& k = *KufObj;
+    d->NList = std::min<int32_t>(k.NBuilt, FreListMax);
+    std::copy(k.FrBuilt.begin(), k.FrBuilt.end(), d->List.begin());
+    for (int c = 0; c < FreCalCount; ++c) {
+        int kind = 0;
+        const TScaCal& cal = CalOf(c, kind);
+        CalToFile(cal, kind, d->Cal[static_cast<std::size_t>(c)]);
+    }
+    if (!WriteWholeFile(Path, EncodeFreFile(*d, Selection))) {
+        if (!Quiet)
+            CannotCreate();
+        return false;
+    }
+    Found.fill(true);
+    return true;
+}
+
+bool ReadBinFreList(bool Quiet, std::string& Path, std::array<bool, 13>& Found,
+                    uint16_t Selection) {
+    const std::string oldPath = Path;
+    if (!Quiet) {
+        std::string chosen;
+        if (!ExecuteFileDialog(
+                DialogAt(Path, false, "Load Binary Frequency List", "fre", FreFilter), chosen))
+            return false;
+        Path = chosen;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(Path, bytes))
+        return false;
+    Found.fill(false);
+    auto d = CurrentData();
+    TFreReadResult res;
+    if (!DecodeFreFile(bytes.data(), bytes.size(), Selection, *d, res)) {
+        if (!Quiet)
+            IncorrectFile(Path);
+        Path = oldPath;
+        return false;
+    }
+    TKuf& k = *KufObj;
+    if (Selection & FreSelList) {
+        std::copy(d->List.begin(), d->List.end(), k.FrList.begin());
+        k.Nlist = static_cast<uint16_t>(d->NList);
+        k.ListInfo = d->Comment;
+        Found[0] = d->NList > 0;
+    }
+    for (int c = 0; c < FreCalCount; ++c) {
+        if ((Selection & (1u << (3 + c))) == 0)
+            continue;
+        int kind = 0;
+        TScaCal& cal = CalOf(c, kind);
+        const auto kk = static_cast<std::size_t>(kind);
+        const TFreCal& f = d->Cal[static_cast<std::size_t>(c)];
+        cal.CalFreq[kk].assign(f.Freq.begin(), f.Freq.end());
+        cal.CalVal[kk].assign(f.Val.begin(), f.Val.end());
+        cal.NCal[kk] = static_cast<uint16_t>(f.N);
+        cal.Have[kk] = f.Have;
+        cal.CalPower[kk] = f.Power;
+        Found[static_cast<std::size_t>(1 + c)] = f.Have;
+    }
+    if (Selection & ((1u << 3) | (1u << 4)))
+        k.Skalar->Cal.CheckFlags();
+    if (Selection & ((1u << 5) | (1u << 6)))
+        k.Spe->Cal.CheckFlags();
+    return true;
+}
+
+} // namespace
+
+bool LoadTxtFreList(std::string& Path) {
+    std::string chosen;
+    if (!ExecuteFileDialog(DialogAt(Path, false, "Load Text Frequency List", "txt", TxtFilter),
+                           chosen))
+        return false;
+    const std::string oldPath = Path;
+    Path = chosen;
+    std::vector<int32_t> list;
+    bool readFailed = false;
+    if (!ReadTxtFreList(Path, list, readFailed)) {
+        if (readFailed) {
+            IncorrectFile(Path);
+            Path = oldPath;
+        } else {
+            MessageDlg("File \"" + Path + "\" cannot be opened", TMsgDlgType::Error, mbOK);
+        }
+        return false;
+    }
+    if (list.empty())
+        return false;
+    TKuf& k = *KufObj;
+    std::copy(list.begin(), list.end(), k.FrList.begin());
+    k.Nlist = static_cast<uint16_t>(list.size());
+    k.ListInfo.clear();
+    return true;
+}
+
+bool SaveTxtFreList(std::string& Path) {
+    std::string chosen;
+    if (!ExecuteFileDialog(DialogAt(Path, true, "Save Text Frequency List", "txt", TxtFilter),
+                           chosen))
+        return false;
+    const std::string oldPath = Path;
+    Path = chosen;
+    const TKuf& k = *KufObj;
+    if (!WriteTxtFreList(Path, k.FrBuilt.data(), std::min<int32_t>(k.NBuilt, FreListMax))) {
+        Path = oldPath;
+        CannotCreate();
+        return false;
+    }
+    return true;
+}
+
+bool SaveLoadBinFreList(bool Load, bool Quiet, std::string& Path, std::array<bool, 13>& Found,
+                        uint16_t Selection) {
+    if (!KufObj || !KufObj->Skalar || !KufObj->Spe)
+        return false;
+    return Load ? ReadBinFreList(Quiet, Path, Found, Selection)
+                : WriteBinFreList(Quiet, Path, Found, Selection);
 }

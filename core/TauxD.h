@@ -130,3 +130,33 @@ struct TFreReadResult {
 // values and as many frequencies), and the comment is the pieces joined.
 bool DecodeFreFile(const uint8_t* data, std::size_t size, uint16_t selection, TFreFileData& d,
                    TFreReadResult& found);
+
+// --- Frequency-list commands ---------------------------------------------------
+// They work on the measurement system (KufObj): its user list (FrList,
+// Nlist, ListInfo), the table as last built (FrBuilt, NBuilt) and the
+// frequency-response calibrations of the scalar and the spectrum analyzer.
+
+// The comment given to the last binary list written with a prompt.
+extern std::string LastFreComment;
+
+// Asks for a text list (open dialog starting at Path) and makes it the user
+// list, its description cleared. False when cancelled, when the file cannot
+// be opened ("File "..." cannot be opened") or read ("Incorrect frequency
+// file :", Path restored), or when it holds no usable frequency.
+bool LoadTxtFreList(std::string& Path);
+// Asks for a file (save dialog) and writes the table as last built as a
+// text list. A failed write restores Path, says "File cannot be created"
+// and gives false.
+bool SaveTxtFreList(std::string& Path);
+// Writes (Load false) or reads a binary list. Quiet uses Path as it is and
+// shows nothing (the companion file of a setup, comment = its file name);
+// otherwise the dialogs ask for the file and, when writing, the comment.
+// Writing puts the table as last built and the selected calibrations that
+// are present; a failed write gives false (with "File cannot be created"
+// unless Quiet), success sets every Found. Reading fills the selected items
+// only from a valid file: Found[0] the list came with entries, Found[1..4]
+// the four calibrations are present; an invalid file changes nothing,
+// restores Path and (unless Quiet) says "Incorrect frequency file :". The
+// analyzers whose calibrations were selected re-check their switches.
+bool SaveLoadBinFreList(bool Load, bool Quiet, std::string& Path, std::array<bool, 13>& Found,
+                        uint16_t Selection);

@@ -1,5 +1,11 @@
 #include "core/TauxD.h"
 
+#include "calib/ScaCal.h"
+#include "core/Kuf.h"
+#include "core/Spe_m.h"
+#include "core/WinDirs.h"
+#include "support/PromptScript.h"
+
 #include "support/Near.h"
 #include "support/TempHome.h"
 
@@ -296,6 +302,170 @@ TEST(TauxDBinFreList, InvalidFilesChangeNothing) {
     ASSERT_TRUE(DecodeFreFile(unknownTags.data(), unknownTags.size(), FreSelAll, *d, found));
     EXPECT_EQ(d->NList, 1);
     EXPECT_EQ(d->List[0], 9);
+}
+
+// --- Commands on the measurement system ------------------------------------------
+
+struct ListRig {
+    TempHome home;
+    PromptScript script;
+    TKuf k;
+    std::array<bool, 13> found{};
+    ListRig() {
+        InitWinDirs();
+        k.Skalar = std::make_unique<TSkalar>();
+        k.Skalar->Init();
+        k.Spe = std::make_unique<TSpe>();
+        KufObj = &k;
+        LastFreComment = "previous";
+    }
+    ~ListRig() { KufObj = nullptr; }
+    std::string PathOf(const std::string& name) const { return home.Path() + "/" + name; }
+    void Built(const std::vector<int32_t>& t) {
+        std::copy(t.begin(), t.end(), k.FrBuilt.begin());
+        k.NBuilt = static_cast<uint16_t>(t.size());
+    }
+};
+
+TEST(TauxDFreListCommands, BinaryListThroughTheDialogs) {
+    ListRig r;
+    r.Built({100000, 200000});
+    r.k.Fr[0] = 99999; // a point frame's frequency: not what is saved
+    const std::string path = r.PathOf("plan.fre");
+    std::string p = r.PathOf("old.fre");
+    r.script.File(path).Text("Sweep A");
+    ASSERT_TRUE(SaveLoadBinFreList(false, false, p, r.found, FreSelList));
+    EXPECT_EQ(p, path);
+    EXPECT_EQ(LastFreComment, "Sweep A");
+    const auto inputs = r.script.Of(PromptScript::Kind::Input);
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].caption, "Enter comment");
+    EXPECT_EQ(inputs[0].text, "Comment:");
+    EXPECT_EQ(inputs[0].deflt, "previous");
+    const auto files = r.script.Of(PromptScript::Kind::File);
+    EXPECT_EQ(files[0].file.Title, "Save Binary Frequency List");
+    EXPECT_EQ(files[0].file.FileName, "old.fre");
+    const std::string bytes = ReadWholeFile(path);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
+              Cat({IdRec(), TextRec(1, "Sweep A"), IntRec(2, 100000), IntRec(2, 200000)}));
+
+    r.script.File(path);
+    ASSERT_TRUE(SaveLoadBinFreList(true, false, p, r.found, FreSelList));
+    EXPECT_EQ(r.k.Nlist, 2);
+    EXPECT_EQ(r.k.FrList[1], 200000);
+    EXPECT_EQ(r.k.ListInfo, "Sweep A");
+    EXPECT_TRUE(r.found[0]);
+    EXPECT_FALSE(r.found[1]);
+    EXPECT_TRUE(r.script.AllAnswered());
+}
+
+TEST(TauxDFreListCommands, CompanionFileCarriesTheCalibrations) {
+    const std::string name = "RUN.fre";
+    std::string path;
+    Bytes written;
+    {
+        ListRig r;
+        r.Built({1000, 2000});
+        TScaCal& sc = r.k.Skalar->Cal;
+        sc.Have[1] = true;
+        sc.NCal[1] = 2;
+        sc.CalFreq[1][0] = 1000;
+        sc.CalFreq[1][1] = 2000;
+        sc.CalVal[1][0] = 0.1L; // travels as a double
+        sc.CalVal[1][1] = -2;
+        sc.CalPower[1] = 3;
+        path = r.PathOf(name);
+        ASSERT_TRUE(SaveLoadBinFreList(false, true, path, r.found, FreSelAll));
+        EXPECT_TRUE(r.script.Prompts().empty());
+        const std::string b = ReadWholeFile(path);
+        written.assign(b.begin(), b.end());
+        EXPECT_EQ(written,
+                  Cat({IdRec(), TextRec(1, name), IntRec(2, 1000), IntRec(2, 2000), IntRec(8, 1000),
+                       IntRec(8, 2000), DoubleRec(4, 0.1), DoubleRec(4, -2), DoubleRec(12, 3)}));
+    }
+    ListRig r;
+    const std::string p2 = r.home.WriteFile(name, std::string(written.begin(), written.end()));
+    // The spectrum analyzer's Semivector correction was on: the file has no
+    // such calibration, so it goes off.
+    r.k.Spe->Cal.CalTyp = 1;
+    r.k.Spe->Cal.Have[1] = true;
+    r.k.Spe->Cal.CalIsOn = true;
+    std::string p = p2;
+    ASSERT_TRUE(SaveLoadBinFreList(true, true, p, r.found, FreSelAll));
+    const TScaCal& sc = r.k.Skalar->Cal;
+    EXPECT_TRUE(sc.Have[1]);
+    EXPECT_EQ(sc.NCal[1], 2);
+    EXPECT_EQ(sc.CalVal[1][0], static_cast<Extended>(0.1));
+    EXPECT_EQ(sc.CalPower[1], 3);
+    EXPECT_EQ((std::array<bool, 5>{r.found[0], r.found[1], r.found[2], r.found[3], r.found[4]}),
+              (std::array<bool, 5>{true, false, true, false, false}));
+    EXPECT_FALSE(r.k.Spe->Cal.Have[1]);
+    EXPECT_FALSE(r.k.Spe->Cal.CalIsOn);
+    EXPECT_EQ(r.k.ListInfo, name);
+}
+
+TEST(TauxDFreListCommands, IncorrectFileChangesNothing) {
+    ListRig r;
+    r.k.Nlist = 1;
+    r.k.FrList[0] = 4711;
+    const std::string bad = r.home.WriteFile("bad.fre", std::string(10, '\0'));
+    std::string p = r.PathOf("before.fre");
+    r.script.File(bad);
+    EXPECT_FALSE(SaveLoadBinFreList(true, false, p, r.found, FreSelList));
+    EXPECT_EQ(p, r.PathOf("before.fre"));
+    EXPECT_EQ(r.k.Nlist, 1);
+    EXPECT_EQ(r.k.FrList[0], 4711);
+    const auto msgs = r.script.Of(PromptScript::Kind::Message);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text, "Incorrect frequency file :" + bad + "\r\nOperation aborted");
+    // Quiet: no message, the same refusal.
+    p = bad;
+    EXPECT_FALSE(SaveLoadBinFreList(true, true, p, r.found, FreSelList));
+    EXPECT_EQ(r.script.Of(PromptScript::Kind::Message).size(), 1u);
+}
+
+TEST(TauxDFreListCommands, WriteFailuresAreReported) {
+    ListRig r;
+    r.Built({1000});
+    const std::string nowhere = r.PathOf("no/such/folder/x.fre");
+    std::string p = nowhere;
+    EXPECT_FALSE(SaveLoadBinFreList(false, true, p, r.found, FreSelAll));
+    EXPECT_TRUE(r.script.Prompts().empty());
+    r.script.File(nowhere).Text("c");
+    EXPECT_FALSE(SaveLoadBinFreList(false, false, p, r.found, FreSelList));
+    r.script.File(r.PathOf("no/such/folder/x.txt"));
+    std::string t = r.PathOf("keep.txt");
+    EXPECT_FALSE(SaveTxtFreList(t));
+    EXPECT_EQ(t, r.PathOf("keep.txt"));
+    const auto msgs = r.script.Of(PromptScript::Kind::Message);
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].text, "File cannot be created");
+    EXPECT_EQ(msgs[1].text, "File cannot be created");
+}
+
+TEST(TauxDFreListCommands, TextListsThroughTheDialogs) {
+    ListRig r;
+    r.k.ListInfo = "old description";
+    const std::string src = r.home.WriteFile("in.txt", "2e6\n1e6\n3e6\n");
+    std::string p;
+    r.script.File(src);
+    ASSERT_TRUE(LoadTxtFreList(p));
+    EXPECT_EQ(r.k.Nlist, 2);
+    EXPECT_EQ(r.k.FrList[0], 200000);
+    EXPECT_EQ(r.k.FrList[1], 300000);
+    EXPECT_TRUE(r.k.ListInfo.empty());
+
+    r.script.File(r.PathOf("gone.txt"));
+    EXPECT_FALSE(LoadTxtFreList(p));
+    const auto msgs = r.script.Of(PromptScript::Kind::Message);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text, "File \"" + r.PathOf("gone.txt") + "\" cannot be opened");
+
+    r.Built({100000, 150000});
+    r.script.File(r.PathOf("out.txt"));
+    ASSERT_TRUE(SaveTxtFreList(p));
+    EXPECT_EQ(ReadWholeFile(p), "1E+6\r\n1.5E+6\r\n");
+    EXPECT_EQ(r.script.Of(PromptScript::Kind::File).back().file.Title, "Save Text Frequency List");
 }
 
 } // namespace
