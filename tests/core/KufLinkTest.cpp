@@ -15,6 +15,8 @@
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "support/EmuLink.h"
+#include "support/EmuPoints.h"
+#include "support/Near.h"
 #include "support/PromptScript.h"
 
 #include <QFile>
@@ -308,6 +310,119 @@ TEST(KufRecal, LoadingARecalibrationAdoptsItsRange) {
 
     EXPECT_FALSE(k.LoadRecal(UserDir + "missing.rcl"));
     EXPECT_EQ(cal.Err, 80);
+}
+
+TEST(KufCalibrations, FollowTheTable) {
+    KufLink r;
+    TKuf& k = r.Init();
+    ReadSpeConfig();
+    TRflCal& cal = *k.Refl->Cal;
+    cal.NCal = 2;
+    cal.CalFreq[0] = 100 * MHz;
+    cal.CalFreq[1] = 300 * MHz;
+    cal.C1[0] = 1;
+    cal.C1[1] = 3;
+    cal.E1re[0] = 0;
+    cal.E1re[1] = 2;
+    cal.Recal.Enabled = true;
+    cal.Recal.IsOn = true;
+    cal.Cutoff[0] = -50e6L; // the master's guide would not be a TEM line
+    cal.Cutoff[1] = 0;
+    k.Skalar->Present = true;
+    k.Skalar->Active = true;
+    TScaDet& det = *k.Skalar->Det;
+    det.CalFreq = 100 * MHz;
+    det.Fresp = {0, 1, 0, 0, 0}; // P(x) = x
+    det.PowShiftDB = 0.5L;
+    TScaCal& sca = k.Skalar->Cal;
+    sca.Have[0] = true;
+    sca.CalIsOn = true;
+    sca.NCal[0] = 2;
+    sca.CalFreq[0][0] = 100 * MHz;
+    sca.CalFreq[0][1] = 300 * MHz;
+    sca.CalVal[0][0] = 0;
+    sca.CalVal[0][1] = 4;
+    k.Spe->Present = true;
+    k.Spe->Active = true;
+    TScaCal& spe = k.Spe->Cal;
+    spe.Have[1] = true;
+    spe.CalTyp = 1;
+    spe.CalIsOn = true;
+    spe.NCal[1] = 2;
+    spe.CalFreq[1][0] = 100 * MHz;
+    spe.CalFreq[1][1] = 300 * MHz;
+    spe.CalVal[1][0] = -10;
+    spe.CalVal[1][1] = 10;
+    k.UpdateMode();
+    k.DevComb = DevRefl | DevScalar | DevSpectr;
+    k.Refl->Active = true;
+    TFreAttr& p = k.Plan();
+    p.Fdistri = FdLinear;
+    p.Fstart = 100 * MHz;
+    p.Fstop = 300 * MHz;
+    p.Nlin = 3;
+    k.SetFrequencies(false);
+    ASSERT_EQ(k.N, 3);
+    const Extended c = 299792458.0L;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(NearRel(cal.SwC1[i], 1 + i, 1e-15L)) << i;
+        EXPECT_TRUE(NearRel(cal.SwE1re[i], i, 1e-15L)) << i;
+        EXPECT_TRUE(NearRel(k.Lambda[i], c / (1e8L * (1 + i)), 1e-12L)) << i;
+        // 0.5 dB + P(1) - P(f / 100 MHz)
+        EXPECT_TRUE(NearAbs(k.Skalar->FreqCorr[i], 0.5L - i, 1e-15L)) << i;
+        EXPECT_TRUE(NearAbs(sca.Work[0][i], 2.0L * i, 1e-15L)) << i;
+        EXPECT_TRUE(NearAbs(spe.Work[1][i], -10 + 10.0L * i, 1e-15L)) << i;
+    }
+}
+
+TEST(KufPointFrame, FetchedThroughTheLink) {
+    KufLink r;
+    TKuf& k = r.Init();
+    k.N = 4;
+    std::vector<TEmuPoint> points(4);
+    for (int i = 0; i < 4; ++i) {
+        points[i].Fre = k.Fr[i] + 2;
+        points[i].Det = {10 * i + 1, 10 * i + 2, 10 * i + 3, 10 * i + 4};
+        points[i].Scalar = 1000 + i;
+        points[i].Spe = static_cast<uint16_t>(30000 + i);
+    }
+    EmuPointDevice dev(r.Emu());
+    dev.SetPoints(points);
+    dev.SetFault(1, TEmuPointFault::BadCheck);
+    dev.SetFault(2, TEmuPointFault::Short);
+    dev.SetFault(3, TEmuPointFault::NoIndex);
+    auto fetch = [&](uint8_t command, int32_t& p) {
+        SendControl(command);
+        if (!WaitFrame(Cmd::MeasObject, 1000, RxBuf.data(), RxLen))
+            return false;
+        bool ok = false;
+        k.DecodePointFrame(RxBuf.data(), RxLen, p, ok);
+        return ok;
+    };
+    struct Step {
+        uint8_t command;
+        bool ok;
+        int32_t p;
+    };
+    // A corrupt or short frame counts as missing; the repeat command brings
+    // the same point again.
+    const Step steps[] = {
+        {Cmd::SendNext, true, 0},  {Cmd::SendNext, false, 0}, {Cmd::FetchLast, true, 1},
+        {Cmd::SendNext, false, 1}, {Cmd::FetchLast, true, 2}, {Cmd::SendNext, true, 65535},
+        {Cmd::FetchLast, true, 3},
+    };
+    for (const Step& s : steps) {
+        int32_t p = -1;
+        EXPECT_EQ(fetch(s.command, p), s.ok) << r.Emu().Log();
+        EXPECT_EQ(p, s.ok ? s.p : -1); // a rejected frame gives no index
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(k.Fr[i], points[i].Fre) << i;
+        EXPECT_EQ(k.Refl->RawAt(4, i), 10 * i + 4) << i;
+        EXPECT_EQ(k.Skalar->Raw[i], 1000 + i) << i;
+        EXPECT_EQ(k.Spe->Readings[i], 30000 + i) << i;
+    }
+    EXPECT_EQ(dev.FramesSent(), 7);
 }
 
 } // namespace
