@@ -1,10 +1,13 @@
 #include "core/Daq_m.h"
 
+#include "core/Maux.h"
 #include "core/RecIO.h"
+#include "support/EmuLink.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +146,91 @@ TEST(Daq_mRecord, FailedRequestLeavesTheCardAbsent) {
     EXPECT_FALSE(d.Present);
     EXPECT_EQ(d.TypeName, "Unknown - system info transfer fail");
     EXPECT_EQ(d.SerNo.str(), "");
+}
+
+// The card's record installed for the server exchanges, on the emulator.
+struct DaqLink : EmuLink {
+    TDaq daq;
+    DaqLink() : EmuLink(0.1) {
+        MauxModules = TMauxModules{};
+        MauxModules.Daq = &daq;
+    }
+    ~DaqLink() { MauxModules = TMauxModules{}; }
+};
+
+TEST(Daq_mExchange, ReportedRangesAreChecked) {
+    DaqLink link;
+    link.Emu().SetSysInfo(
+        InfoBlock(true, "Card 12", "C-12", 12, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+    ASSERT_TRUE(TransferSystemInfo()) << link.Emu().Log();
+    EXPECT_TRUE(link.daq.Present);
+    EXPECT_EQ(link.daq.TypeName, "Card 12");
+    EXPECT_EQ(link.daq.DevInfo.NRanges, 8);
+    EXPECT_EQ(link.daq.RangeName(7), "r7");
+    link.daq.ProcessKey("ComRng", "7");
+    EXPECT_EQ(link.daq.DaqSetup.ComRng, 7);
+
+    link.Emu().SetSysInfo(InfoBlock(true, "Card 0", "C-0", 0, {}));
+    ASSERT_TRUE(TransferSystemInfo()) << link.Emu().Log();
+    EXPECT_EQ(link.daq.RangeName(0), "");
+    link.daq.ProcessKey("ComRng", "5");
+    EXPECT_EQ(link.daq.DaqSetup.ComRng, 0);
+}
+
+TEST(Daq_mExchange, SilentOrShortSystemInformation) {
+    struct Case {
+        const char* name;
+        std::function<void(TEmuFaults&)> fault;
+    };
+    const Case cases[] = {
+        {"silence", [](TEmuFaults& f) { f.Silent[5] = -1; }},
+        {"one byte short", [](TEmuFaults& f) { f.ShortReply = {5}; }},
+    };
+    for (const auto& c : cases) {
+        DaqLink link;
+        ASSERT_TRUE(TransferSystemInfo()) << link.Emu().Log();
+        ASSERT_TRUE(link.daq.Present);
+        link.Emu().WithFaults(c.fault);
+        EXPECT_FALSE(TransferSystemInfo()) << c.name;
+        EXPECT_FALSE(link.daq.Present) << c.name;
+        EXPECT_EQ(link.daq.TypeName, "Unknown - system info transfer fail") << c.name;
+        EXPECT_EQ(link.daq.SerNo.str(), "") << c.name;
+    }
+}
+
+TEST(Daq_mExchange, SetupTravelsWholeAndTheReadBackRules) {
+    DaqLink link;
+    std::array<uint8_t, 18> sent{};
+    for (int i = 0; i < 18; ++i)
+        sent[i] = static_cast<uint8_t>(0x30 + i);
+    ASSERT_TRUE(link.daq.DaqSetup.FromBytes(sent.data(), 18));
+    ASSERT_TRUE(SendDaqSetup()) << link.Emu().Log();
+    EXPECT_EQ(link.daq.DaqSetup.ToBytes(), sent); // echoed unchanged, bytes passed through
+
+    link.Emu().SetDaqEchoTwist(12);
+    ASSERT_TRUE(SendDaqSetup()) << link.Emu().Log();
+    std::array<uint8_t, 18> twisted = sent;
+    twisted[12] ^= 0x01;
+    EXPECT_EQ(link.daq.DaqSetup.ToBytes(), twisted); // the instrument's word counts
+
+    struct Case {
+        const char* name;
+        std::function<void(TEmuFaults&)> fault;
+    };
+    const Case cases[] = {
+        {"silence", [](TEmuFaults& f) { f.Silent[51] = -1; }},
+        {"one byte short", [](TEmuFaults& f) { f.ShortReply = {51}; }},
+    };
+    for (const auto& c : cases) {
+        link.Emu().WithFaults([&](TEmuFaults& f) {
+            f = TEmuFaults{};
+            c.fault(f);
+        });
+        link.daq.DaqSetup.ComRng = 3;
+        const auto before = link.daq.DaqSetup.ToBytes();
+        EXPECT_FALSE(SendDaqSetup()) << c.name;
+        EXPECT_EQ(link.daq.DaqSetup.ToBytes(), before) << c.name;
+    }
 }
 
 } // namespace
