@@ -1,7 +1,10 @@
 #include "core/gen_m.h"
 
 #include "core/FreLong.h"
+#include "core/Maux.h"
 #include "core/NewRut.h"
+#include "core/Spe_m.h"
+#include "ui/InpD.h"
 
 #include <cmath>
 
@@ -41,4 +44,106 @@ std::string TGen::StateText(int32_t f, Extended p, uint8_t on, uint8_t suspend) 
     };
     return "Values to set: " + items(f, p, on == 1, suspend == 1) + "\r\n" +
            "Actual values: " + items(Fre, Power, GetPowerOn() != 0, GetSuspend() != 0);
+}
+
+namespace {
+const char* YesNo(bool b) {
+    return b ? "YES" : "NO";
+}
+
+TGen* SlotGen(int index) {
+    return (index == 0 || index == 1) ? MauxModules.Gen[index] : nullptr;
+}
+
+// Sends until the instrument confirms or the user declines a retry.
+template <class Send> void RetryUntilConfirmed(Send send, const std::string& question) {
+    while (!send()) {
+        if (!AskYesNo(question))
+            break;
+    }
+}
+} // namespace
+
+int32_t SetGenFreqRetry(int index, const std::string& prompt, int32_t deflt) {
+    TGen* gen = SlotGen(index);
+    if (!gen)
+        return deflt;
+    bool outOfRange = false;
+    const int32_t f = InputFrequency(prompt, deflt, gen->FreMin, outOfRange, 1, gen->FreMax);
+    RetryUntilConfirmed(
+        [&] {
+            return SendGenCommand(index, f, gen->GetPowerOn(), gen->GetPower(), gen->GetSuspend(),
+                                  Cmd::SetGen);
+        },
+        "Frequency setting fail (" + FreToMHzText(f) + " MHz) - retry");
+    return gen->GetFre();
+}
+
+Extended SetGenPowerRetry(int index, Extended power) {
+    TGen* gen = SlotGen(index);
+    if (!gen)
+        return power;
+    RetryUntilConfirmed(
+        [&] {
+            return SendGenCommand(index, gen->GetFre(), gen->GetPowerOn(), power, gen->GetSuspend(),
+                                  Cmd::SetGen);
+        },
+        "Power level setting fail (" + TGen::PowerToText(power) + ") - retry");
+    return gen->GetPower();
+}
+
+Extended EnterGenPower(int index, Extended proposed) {
+    TGen* gen = SlotGen(index);
+    if (!gen)
+        return proposed;
+    Extended multiplier = 1;
+    char suffix = ' ';
+    const Extended p =
+        InputValueRange("Generator output power (dBm)", multiplier, suffix, gen->GetPowMin(),
+                        gen->GetPowMax(), gen->QuantizePower(proposed));
+    return SetGenPowerRetry(index, p);
+}
+
+void ToggleGenOnOff(int index) {
+    TGen* gen = SlotGen(index);
+    if (!gen)
+        return;
+    const uint8_t on = gen->GetPowerOn() ? 0 : 1;
+    GenOnOff[index] = on;
+    RetryUntilConfirmed(
+        [&] {
+            return SendGenCommand(index, gen->GetFre(), on, gen->GetPower(), gen->GetSuspend(),
+                                  Cmd::SetGen);
+        },
+        std::string("Switching generator power ") + (on ? "ON" : "OFF") + " fail - retry");
+}
+
+void ToggleGenSuspend(int index) {
+    TGen* gen = SlotGen(index);
+    if (!gen)
+        return;
+    const uint8_t suspend = gen->GetSuspend() ? 0 : 1;
+    GenSuspend[index] = suspend;
+    RetryUntilConfirmed(
+        [&] {
+            return SendGenCommand(index, gen->GetFre(), GenOnOff[index], gen->GetPower(), suspend,
+                                  Cmd::SuspGen);
+        },
+        std::string("Generator \"Suspend=") + YesNo(suspend) + "\" command fail - retry");
+}
+
+void ToggleSpeSuspend() {
+    const TSpe* spe = MauxModules.Spe;
+    if (!spe)
+        return;
+    SpeSuspend = spe->IsSuspended() ? 0 : 1;
+    const uint8_t suspend = SpeSuspend;
+    RetryUntilConfirmed([&] { return SendSpeSetup(suspend, Cmd::SuspSpe); },
+                        std::string("Spectrum analyzer \"Suspend=") + YesNo(suspend) +
+                            "\" command fail - retry");
+}
+
+bool GenCalPowerDiffers(Extended genPower, Extended calPower) {
+    return RoundClamp(genPower / GenPowerStep, 2147483647) !=
+           RoundClamp(calPower / GenPowerStep, 2147483647);
 }

@@ -95,3 +95,40 @@ extern Extended GenPow[2];
 extern uint8_t GenOnOff[2];
 extern uint8_t GenSuspend[2];
 extern uint8_t SpeSuspend;
+
+// User-level setting routines. `index` is the generator's slot (0 main,
+// 1 auxiliary) among the modules the measurement system installed for the
+// server protocol (MauxModules); a slot without a generator does nothing.
+// Each sends one request (the generator setting, code 8, or the suspend
+// request, code 32; the analyzer's suspend request, code 33) and, while the
+// instrument does not confirm it, asks whether to retry (the quiet prompt
+// handler declines). They return after a confirmation or a declined retry.
+
+// Asks for a frequency within the generator's working limits, then sends it
+// with the generator's present power, output and suspend state. Returns the
+// generator's confirmed frequency (`deflt` without a generator).
+int32_t SetGenFreqRetry(int index, const std::string& prompt, int32_t deflt);
+// Sends `power` with the generator's present frequency, output and suspend
+// state. Returns the generator's confirmed power (`power` without one).
+Extended SetGenPowerRetry(int index, Extended power);
+// Asks for a power within PowMin..PowMax (proposing `proposed` on the grid),
+// then SetGenPowerRetry.
+Extended EnterGenPower(int index, Extended proposed);
+// GenOnOff[index] := the opposite of the confirmed output state, then sent.
+void ToggleGenOnOff(int index);
+// GenSuspend[index] := the opposite of the confirmed suspend state, then the
+// suspend request with GenOnOff[index].
+void ToggleGenSuspend(int index);
+// SpeSuspend := the opposite of the analyzer's suspend state, then sent.
+void ToggleSpeSuspend();
+
+// Edition seam. When the main generator's level is adjustable, the
+// reflectometer is active and the generator's power differs (on the 0.01 dB
+// grid) from `calPower`, the power at which the reflectometer's master
+// calibration was taken, offers to set the generator (GenPow[0] :=
+// EnterGenPower(0, calPower)). The simulation edition does nothing.
+void CheckGenCalPower(bool reflActive, Extended calPower);
+// The two powers fall on different points of the 0.01 dB grid (a 4-byte
+// generator power against an extended calibration power never compares
+// exactly equal).
+bool GenCalPowerDiffers(Extended genPower, Extended calPower);

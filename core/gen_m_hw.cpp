@@ -1,5 +1,8 @@
 #include "core/gen_m.h"
 
+#include "core/Maux.h"
+#include "ui/InpD.h"
+
 // Instrument edition: everything but the identity comes from the
 // instrument's generator setup reply.
 void TGen::Init() {
@@ -14,4 +17,18 @@ void TGen::Init() {
     PowMin = 0;
     PowMax = 0;
     Adjustable = false;
+}
+
+void CheckGenCalPower(bool reflActive, Extended calPower) {
+    const TGen* gen0 = MauxModules.Gen[0];
+    if (!gen0 || !gen0->IsPowerAdjustable())
+        return;
+    const Extended a = gen0->GetPower();
+    if (!reflActive || !GenCalPowerDiffers(a, calPower))
+        return;
+    if (AskYesNo("Generator power (" + TGen::PowerToText(a) + ") differs from" + "\r\n" +
+                 "reflectometer calibration power (" + TGen::PowerToText(calPower) +
+                 ") :" + "\r\n" + "Measuremet accuracy may suffer." + "\r\n" + "\r\n" +
+                 "Do you wish to set generator power now"))
+        GenPow[0] = EnterGenPower(0, calPower);
 }
