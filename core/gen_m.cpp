@@ -6,6 +6,7 @@
 #include "core/Spe_m.h"
 #include "ui/InpD.h"
 
+#include <algorithm>
 #include <cmath>
 
 int32_t GenFre[2] = {90000000, 90100000};
@@ -22,7 +23,9 @@ Extended TGen::QuantizePower(Extended p) const {
 std::string TGen::PowerToText(Extended p) {
     // Two decimals, halves away from zero; a float power times 100 is exact
     // in the extended format, so its ties are found exactly.
-    const long long hundredths = std::llround(p * 100);
+    if (!std::isfinite(p))
+        p = 0;
+    const long long hundredths = std::llround(std::clamp<Extended>(p, -1e15L, 1e15L) * 100);
     if (hundredths == 0)
         return "0 dBm";
     const long long a = hundredths < 0 ? -hundredths : hundredths;
