@@ -367,6 +367,7 @@ int32_t ReceiveFile(QIODevice& file, TFileInfoBlock& info) {
     const int32_t tooLate = ScaledMs(60000);
     link->SetError(0);
     const uint32_t start = TickCount();
+    uint32_t lastEvents = start;
     link->SendCtrl(Cmd::SendFile);
     uint8_t* buf = RxBuf.data();
     while (!done) {
@@ -414,7 +415,12 @@ int32_t ReceiveFile(QIODevice& file, TFileInfoBlock& info) {
             else
                 overrun = true;
         }
-        ProcessEvents();
+        // Window messages run between bytes, but not more often than a
+        // repaint could show: once per byte would cost more than the byte.
+        if (TicksSince(lastEvents) >= 10 || TicksSince(lastEvents) < 0) {
+            ProcessEvents();
+            lastEvents = TickCount();
+        }
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <QSerialPort>
 
 #include <algorithm>
+#include <cerrno>
 #include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -67,13 +68,11 @@ QSerialPort::Parity ToQtParity(int32_t p) {
 void T232::CheckLost() {
     if (!port_)
         return;
-    const auto e = port_->error();
     port_->clearError();
-    if (!port_->isOpen() || (e != QSerialPort::ResourceError && e != QSerialPort::ReadError &&
-                             e != QSerialPort::WriteError))
+    if (!port_->isOpen())
         return;
     // Only a line that has really gone (a pulled adapter, a closed
-    // pseudo-terminal) is closed; a full buffer is no reason.
+    // pseudo-terminal) is closed; a time-out is no reason.
     pollfd p{static_cast<int>(port_->handle()), 0, 0};
     if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         port_->close();
@@ -160,17 +159,25 @@ bool T232::WriteByte(uint8_t b) {
     SetError(0);
     bool ok = IsOpen();
     if (ok) {
-        const char c = static_cast<char>(b);
-        ok = port_->write(&c, 1) == 1;
-        if (ok)
-            port_->flush();
+        // Straight to the descriptor: one system call per byte, as the link
+        // has always sent, without Qt's write buffer and its notifier work.
+        const int fd = static_cast<int>(port_->handle());
         const TCommTimeouts& t = IsUsb ? UsbTimeouts : RsTimeouts;
         const int64_t limit = int64_t(t.WrCon) + t.WrMul;
         QElapsedTimer clock;
         clock.start();
-        while (ok && port_->bytesToWrite() > 0) {
+        for (;;) {
+            const ssize_t n = ::write(fd, &b, 1);
+            if (n == 1)
+                break;
             const int64_t left = limit - clock.elapsed();
-            ok = left > 0 && port_->waitForBytesWritten(static_cast<int>(left));
+            if (n < 0 && (errno == EAGAIN || errno == EINTR) && left > 0) {
+                pollfd p{fd, POLLOUT, 0};
+                poll(&p, 1, static_cast<int>(left));
+                continue;
+            }
+            ok = false;
+            break;
         }
     }
     if (!ok) {

@@ -200,7 +200,9 @@ TEST(T232Framing, SentPayloadSurvivesEscaping) {
     const uint8_t payload[] = {0x80, 0x1C, 0x04, 0x80, 0x80, 0x00, 0xFF};
     link.Link().SendFrame(payload, sizeof payload, 98);
     EXPECT_EQ(link.Link().Err, 0);
-    ASSERT_TRUE(link.Emu().WaitUntil([&] { return !seen.empty(); }, 2000)) << link.Emu().Log();
+    // The handler has run once the server reports the code (same lock).
+    ASSERT_TRUE(link.Emu().WaitUntil([&] { return !link.Emu().CodesSeen().empty(); }, 2000))
+        << link.Emu().Log();
     EXPECT_EQ(seen, TEmuBytes(payload, payload + sizeof payload));
 }
 

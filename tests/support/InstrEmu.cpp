@@ -272,13 +272,34 @@ std::vector<int> InstrumentEmulator::DownloadStatuses() {
     std::lock_guard<std::mutex> l(mu_);
     return downStatuses_;
 }
+void InstrumentEmulator::Revive() {
+    std::lock_guard<std::mutex> l(mu_);
+    dead_ = false;
+    esc_ = false;
+    rawStatus_ = false;
+    framed_ = false;
+    buf_.clear();
+    uploading_ = false;
+    downloading_ = false;
+}
 void InstrumentEmulator::SetHandler(uint8_t code, Handler h) {
     std::lock_guard<std::mutex> l(mu_);
     handlers_[code] = std::move(h);
 }
 bool InstrumentEmulator::WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
-    std::unique_lock<std::mutex> l(mu_);
-    return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), pred);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (pred())
+            return true;
+        std::unique_lock<std::mutex> l(mu_);
+        if (cv_.wait_until(l, std::min(end, std::chrono::steady_clock::now() +
+                                                std::chrono::milliseconds(20))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= end) {
+            l.unlock();
+            return pred();
+        }
+    }
 }
 std::string InstrumentEmulator::Log() {
     std::lock_guard<std::mutex> l(mu_);

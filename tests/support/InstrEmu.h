@@ -201,12 +201,16 @@ class InstrumentEmulator {
     // The raw status bytes the program answered to download chunks.
     std::vector<int> DownloadStatuses();
 
+    // Brings a link that died silently back (a hung-up line stays down).
+    void Revive();
+
     // Replaces the built-in behaviour for one code (later tests add the
     // sweep and point messages this way).
     void SetHandler(uint8_t code, Handler h);
 
-    // Waits until `pred` holds (checked under the lock after every message)
-    // or the time is up.
+    // Waits until `pred` holds or the time is up. `pred` runs without the
+    // server's lock (it may call the accessors above) and is checked again
+    // whenever the server has handled input.
     bool WaitUntil(const std::function<bool()>& pred, int timeoutMs);
 
     std::string Log();
