@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +23,23 @@ QString PromptText(const std::string& text) {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
+}
+
+// "Caption|*.a;*.b|Other|*.*" becomes "Caption (*.a *.b);;Other (*.*)".
+QString QtFileFilter(const std::string& filter) {
+    const QStringList parts =
+        QString::fromLatin1(filter.data(), qsizetype(filter.size())).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns =
+            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        QString caption = parts[i];
+        const qsizetype open = caption.indexOf(QLatin1Char('('));
+        if (open >= 0)
+            caption = caption.left(open).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(caption, patterns);
+    }
+    return out.join(QStringLiteral(";;"));
 }
 
 namespace {
@@ -143,6 +162,25 @@ class TUiPrompts final : public TPromptHandler {
     }
 
     void BusyClose() override { CloseBusyNotice(); }
+
+    bool FileDialog(const TFileDlgParams& params, std::string& path) override {
+        QFileDialog dlg(QApplication::activeWindow(), PromptText(params.Title),
+                        QString::fromStdString(params.InitialDir), QtFileFilter(params.Filter));
+        dlg.setAcceptMode(params.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(params.Save || !params.FileMustExist ? QFileDialog::AnyFile
+                                                             : QFileDialog::ExistingFile);
+        if (!params.OverwritePrompt)
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!params.DefaultExt.empty())
+            dlg.setDefaultSuffix(QString::fromStdString(params.DefaultExt));
+        if (!params.FileName.empty())
+            dlg.selectFile(QString::fromStdString(params.FileName));
+        path.clear();
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        path = QFileInfo(dlg.selectedFiles().constFirst()).absoluteFilePath().toStdString();
+        return true;
+    }
 };
 
 TUiPrompts uiPrompts;

@@ -179,3 +179,17 @@ TEST(DlgBusyMNotice, OneNoticeAtATime) {
     CloseBusyDialog(); // nothing open: nothing happens
     EXPECT_EQ(RobimM, nullptr);
 }
+
+TEST(UiPromptFileFilter, CaptionPatternPairsBecomeQtFilters) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Standards file (*.eta)|*.eta|Any file (*.*)|*.*",
+         "Standards file (*.eta);;Any file (*.*)"},
+        {"Pictures|*.bmp;*.gif;*.jpg", "Pictures (*.bmp *.gif *.jpg)"},
+        {"Dangling caption", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtFileFilter(c.in).toStdString(), c.out) << c.in;
+}
