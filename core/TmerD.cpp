@@ -1,13 +1,19 @@
 #include "core/TmerD.h"
 
 #include "calib/ScaCal.h"
+#include "core/Commun.h"
 #include "core/Det0.h"
 #include "core/Kuf.h"
+#include "core/Maux.h"
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
 #include "core/TauxD.h"
 #include "core/gen_m.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 bool CumulAver = false;
@@ -79,6 +85,33 @@ void ShowProcessedPoint(int32_t p) {
         return;
     if (PointHooks.PointDisplay)
         PointHooks.PointDisplay(p);
+}
+
+bool FetchPoint(uint8_t command, int32_t& p) {
+    (void)command; // the caller has sent it; the reply is the same frame
+    std::array<uint8_t, RxBufSize> frame;
+    int32_t len = 0;
+    if (!WaitFrame(Cmd::MeasObject, 100, frame.data(), len))
+        return false;
+    bool ok = false;
+    int32_t index = p;
+    KufObj->DecodePointFrame(frame.data(), std::min(len, PointFrameMax), index, ok);
+    if (ok)
+        p = index;
+    return ok;
+}
+
+bool ReceivePoint(int32_t& p) {
+    SendControl(Cmd::SendNext);
+    if (FetchPoint(Cmd::SendNext, p))
+        return true;
+    for (int retry = 0; retry < 3; ++retry) {
+        QThread::msleep(static_cast<unsigned long>(ScaledMs(100)));
+        SendControl(Cmd::FetchLast);
+        if (FetchPoint(Cmd::FetchLast, p))
+            return true;
+    }
+    return false;
 }
 
 Extended ScaLevelCorrection(int32_t f, Extended x) {

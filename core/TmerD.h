@@ -52,7 +52,8 @@ struct TPointHooks {
 };
 extern TPointHooks PointHooks;
 
-// Edition seam. Runs the pipeline for point p (0..2047) of the sweep: each
+// Edition seam. Runs the pipeline for point p (0..N-1 of the table; any
+// other p does nothing) of the sweep: each
 // active function's value is computed and stored, then, unless a time-domain
 // display is shown, PointHooks.PointDisplay(p). Instrument: the reflection
 // from the four detector counts (TKuf::ReflectionAt), the scalar level from
@@ -78,6 +79,20 @@ void ProcessSpectrumDbm(int32_t p, Extended x);
 // The last step of both bodies: PointHooks.PointDisplay(p) unless a
 // time-domain display is shown.
 void ShowProcessedPoint(int32_t p);
+
+// --- Receiving a point ------------------------------------------------------------
+
+// Waits up to 100 ms for the point frame (frame 16) that answers `command`
+// (next point 15 or repeat 39, already sent) and decodes its first 64 bytes
+// into the measurement system. True for a whole frame with a right check
+// byte; p is then its index (65535 when the frame carries none, and a point
+// outside the table was stored nowhere).
+bool FetchPoint(uint8_t command, int32_t& p);
+// One point of a sweep: the next-point command, and while no good frame
+// came, up to three times after a pause of 100 ms the repeat command. False
+// when the point never arrived; nothing of it may then be processed (p is
+// left as it was, so no earlier point's readings are taken for it).
+bool ReceivePoint(int32_t& p);
 
 // Level-dependent correction in dB of a scalar level x (dB) at frequency f
 // (10 Hz counts): 0 below 1 GHz, otherwise -6e-10 (f - 1e8) x for x > 0,

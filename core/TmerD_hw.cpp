@@ -7,9 +7,11 @@
 #include "core/Spe_m.h"
 
 void ProcessPoint(int32_t p) {
-    if (p < 0 || p >= MaxPtsCount)
-        return;
     TKuf& k = *KufObj;
+    // Only points of the current table: anything else has no readings of
+    // this sweep.
+    if (p < 0 || p >= k.N)
+        return;
     if (k.Refl && k.Refl->Active) {
         complex G{};
         Extended P = 0;

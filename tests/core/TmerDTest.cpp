@@ -46,6 +46,7 @@ struct PointRig {
         k.Skalar = std::make_unique<TSkalar>();
         k.Skalar->Init();
         k.Spe = std::make_unique<TSpe>();
+        k.N = 2 * P;
         k.Refl->Active = true;
         k.Skalar->Active = true;
         k.Spe->Active = true;
