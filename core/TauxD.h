@@ -33,7 +33,7 @@ using TScreenColumn = std::array<int32_t, MaxTdr2Count>;
 // a point without a value, -1 a point not drawn.
 extern TScreenColumn* TraceScreenY;
 
-// Allocates the twelve blocks (again only after FreeDataBuffers).
+// Allocates the twelve blocks, zero-filled; blocks held before are freed.
 void AllocDataBuffers();
 // Frees them; safe when they were never allocated.
 void FreeDataBuffers();

@@ -52,10 +52,10 @@ struct TPointHooks {
 };
 extern TPointHooks PointHooks;
 
-// Edition seam. Runs the pipeline for point p (0..N-1 of the table; any
-// other p does nothing) of the sweep: each
-// active function's value is computed and stored, then, unless a time-domain
-// display is shown, PointHooks.PointDisplay(p). Instrument: the reflection
+// Edition seam. Runs the pipeline for point p of the sweep (0..N-1 of the
+// table; any other p does nothing): each active function's value is computed
+// and stored, then, unless a time-domain display is shown,
+// PointHooks.PointDisplay(p). Instrument: the reflection
 // from the four detector counts (TKuf::ReflectionAt), the scalar level from
 // the scalar count, the spectrum level from the analyzer's reading.
 // Simulation: the same three from the device-under-test model. Both bodies
@@ -90,8 +90,9 @@ void ShowProcessedPoint(int32_t p);
 bool FetchPoint(uint8_t command, int32_t& p);
 // One point of a sweep: the next-point command, and while no good frame
 // came, up to three times after a pause of 100 ms the repeat command. False
-// when the point never arrived; nothing of it may then be processed (p is
-// left as it was, so no earlier point's readings are taken for it).
+// when the point never arrived: p then still names the previous point, and
+// processing it would take that point's readings a second time, so the
+// caller processes nothing.
 bool ReceivePoint(int32_t& p);
 
 // Level-dependent correction in dB of a scalar level x (dB) at frequency f
