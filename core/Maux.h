@@ -115,7 +115,7 @@ extern int32_t RxBadCount;
 // A frame start restarts the time-out (a few times at most, so a babbling
 // line cannot hold the wait). Controls outside a frame and data bytes
 // outside a frame are skipped; a frame longer than RxBufSize is no frame.
-// False on a read time-out, a link failure or the time-out.
+// False on a read time-out, a link failure or the time-out. Edition seam.
 bool ReadFrame(uint8_t* data, int32_t& len, uint8_t& code, int32_t timeoutMs);
 // Frames until one of `code` arrives (others discarded); edition seam.
 bool WaitFrame(uint8_t code, int32_t timeoutMs, uint8_t* data, int32_t& len);
