@@ -106,8 +106,6 @@ struct Sweep2048 {
         }
         GenPow[0] = -3;
         CumulAver = true;
-        RunPos.SweepNo = 3;
-        RunPos.FirstSweepMark = 2;
         for (int p = 0; p < kPoints; ++p)
             frames.push_back(Frame(p));
     }
@@ -115,7 +113,7 @@ struct Sweep2048 {
         FreeDataBuffers();
         KufObj = nullptr;
         CumulAver = false;
-        RunPos = {};
+        StartRun();
     }
 };
 

@@ -14,48 +14,62 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 bool CumulAver = false;
 bool MaxHold = false;
 bool PwmExtraCorr = true;
-TRunPos RunPos;
+TPointReadings PointReadings;
 TPointHooks PointHooks;
 
 namespace {
 
-// The running mean of sweep k: ((k - 1) old + new) / k.
+// The running mean of reading k: ((k - 1) old + new) / k.
 Extended Mean(Extended old, Extended v, int32_t k) {
     return ((k - 1) * old + v) / k;
 }
 
-bool Averaging() {
-    return CumulAver && RunPos.SweepNo > 1;
+// Max hold keeps the larger level after the point's first reading.
+void Hold(Extended& stored, Extended x, bool hold, int32_t k) {
+    if (!hold || k == 1 || x > stored)
+        stored = x;
 }
 
-// Max hold keeps the larger level after the first sweep of the run.
-void Hold(Extended& stored, Extended x, bool hold) {
-    if (!hold || RunPos.FirstSweepMark == 1 || x > stored)
-        stored = x;
+int32_t NextReading(std::array<int32_t, MaxPtsCount>& counts, int32_t p) {
+    int32_t& n = counts[static_cast<std::size_t>(p)];
+    if (n < INT32_MAX)
+        ++n;
+    return n;
 }
 
 } // namespace
 
+void StartRun() {
+    PointReadings = {};
+}
+
 void StoreReflection(int32_t p, const complex& G, Extended P) {
     MeasIncident[p] = P;
     complex& m = MeasRfl[p];
-    if (IsInvalidPoint(G) || !Averaging() || IsInvalidPoint(m)) {
+    if (IsInvalidPoint(G)) {
+        PointReadings.Rfl[static_cast<std::size_t>(p)] = 0;
         m = G;
         return;
     }
-    const int32_t k = RunPos.SweepNo;
+    const int32_t k = NextReading(PointReadings.Rfl, p);
+    if (!CumulAver || k == 1) {
+        m = G;
+        return;
+    }
     m.re = Mean(m.re, G.re, k);
     m.im = Mean(m.im, G.im, k);
 }
 
 void ProcessScalarVolts(int32_t p, Extended V) {
     TSkalar& sk = *KufObj->Skalar;
-    ScaAverage[p] = Averaging() ? Mean(ScaAverage[p], V, RunPos.SweepNo) : V;
+    const int32_t k = NextReading(PointReadings.Sca, p);
+    ScaAverage[p] = CumulAver && k > 1 ? Mean(ScaAverage[p], V, k) : V;
     Extended x = DetLawVoltToDb(sk.Det->Law, ScaAverage[p]);
     if (sk.PowMeas) {
         const int32_t fpow = sk.Det->GetFpow();
@@ -72,12 +86,13 @@ void ProcessScalarVolts(int32_t p, Extended V) {
         x += ScaLevelCorrection(KufObj->Fr[static_cast<std::size_t>(p)], x);
     x = sk.Cal.Correct(x, p, GenPow[0], MeasIncident[p]);
     x += sk.OfsetDB;
-    Hold(MeasSca[p], x, MaxHold && !CumulAver);
+    Hold(MeasSca[p], x, MaxHold && !CumulAver, k);
 }
 
 void ProcessSpectrumDbm(int32_t p, Extended x) {
+    const int32_t k = NextReading(PointReadings.Spe, p);
     x = KufObj->Spe->Cal.Correct(x, p, GenPow[0], MeasIncident[p]);
-    Hold(MeasSpe[p], x, MaxHold);
+    Hold(MeasSpe[p], x, MaxHold, k);
 }
 
 void ShowProcessedPoint(int32_t p) {

@@ -19,14 +19,20 @@ extern bool MaxHold;   // keep the largest scalar and spectrum level per point
 // The power meter window's extra level correction (on at start).
 extern bool PwmExtraCorr;
 
-// Where the run stands, kept by the sweep loop: the sweep number k (1 for
-// the first sweep of the run) and the first-sweep marker (1 during the first
-// sweep, 2 afterwards).
-struct TRunPos {
-    int32_t SweepNo = 1;
-    uint8_t FirstSweepMark = 1;
+// Readings of each point taken since the run began, per function. Averaging
+// and max hold count per point rather than per sweep: a point missed in a
+// sweep then neither averages with a value it never had nor holds a level
+// left from an earlier run. With every point arriving in every sweep the
+// count equals the sweep number of the run.
+struct TPointReadings {
+    std::array<int32_t, MaxPtsCount> Rfl{}; // valid reflections since the last invalid one
+    std::array<int32_t, MaxPtsCount> Sca{};
+    std::array<int32_t, MaxPtsCount> Spe{};
 };
-extern TRunPos RunPos;
+extern TPointReadings PointReadings;
+// A run begins (the sweep loop calls it before its first sweep): no point
+// has a reading yet.
+void StartRun();
 
 // Which spectrum levels the power sum adds up: every measured point, or the
 // points of the markers that are on, sit on a point and belong to the
@@ -64,17 +70,18 @@ extern TPointHooks PointHooks;
 void ProcessPoint(int32_t p);
 
 // Stores the reflection G and incident power P of point p: MeasIncident :=
-// P; MeasRfl := G, or with CumulAver after the first sweep the running mean.
-// An invalid reflection (see TauxD.h) makes the point invalid for this
-// sweep; a valid one after an invalid mean starts the mean afresh.
+// P; MeasRfl := G, or with CumulAver from the point's second reading on the
+// running mean. An invalid reflection (see TauxD.h) makes the point invalid
+// for this sweep; the next valid one starts the mean afresh.
 void StoreReflection(int32_t p, const complex& G, Extended P);
 // The scalar analyzer's detector voltage V of point p, averaged into
 // ScaAverage, through the detector law and the corrections; stores MeasSca
-// (max-held when MaxHold is on and CumulAver off) or, in power-meter mode,
-// hands the reading to the power meter window.
+// (max-held after the point's first reading when MaxHold is on and CumulAver
+// off) or, in power-meter mode, hands the reading to the power meter window.
 void ProcessScalarVolts(int32_t p, Extended V);
 // The spectrum level x of point p in dBm with the analyzer's offset already
-// added: calibration applied, stored in MeasSpe (max-held with MaxHold).
+// added: calibration applied, stored in MeasSpe (max-held with MaxHold
+// after the point's first reading).
 void ProcessSpectrumDbm(int32_t p, Extended x);
 // The last step of both bodies: PointHooks.PointDisplay(p) unless a
 // time-domain display is shown.

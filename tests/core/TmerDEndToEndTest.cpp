@@ -180,7 +180,7 @@ struct EndToEnd {
     ~EndToEnd() {
         PointHooks = {};
         CumulAver = MaxHold = false;
-        RunPos = {};
+        StartRun();
     }
     void WriteUser(const std::string& name, const std::string& text) {
         QFile f(QString::fromStdString(UserDir + name));
@@ -294,12 +294,11 @@ struct EndToEnd {
         ASSERT_TRUE(SendMeasParams()) << link.Emu().Log();
         SendControl(Cmd::SweepStart);
         ASSERT_EQ(WaitForResponse(Cmd::SweepStart, 3), 0) << link.Emu().Log();
+        StartRun();
         for (std::size_t s = 0; s < sweeps.size(); ++s) {
             device.SetPoints(Points(sweeps[s]));
             if (beforeSweep)
                 beforeSweep(s);
-            RunPos.SweepNo = static_cast<int32_t>(s + 1);
-            RunPos.FirstSweepMark = s == 0 ? 1 : 2;
             int32_t p = -1;
             for (int guard = 0; guard < 3 * NPts && p != k.N - 1; ++guard) {
                 if (ReceivePoint(p) && p < k.N)

@@ -55,7 +55,7 @@ struct PointRig {
         CumulAver = false;
         MaxHold = false;
         PwmExtraCorr = false;
-        RunPos = {};
+        StartRun();
         PointHooks = {};
         PointHooks.PointDisplay = [this](int32_t p) { displayed.push_back(p); };
         GenPow[0] = 0;
@@ -67,12 +67,12 @@ struct PointRig {
         KufHooks = {};
         CumulAver = MaxHold = false;
         PwmExtraCorr = true;
-        RunPos = {};
+        StartRun();
     }
-    // One point of sweep `sweep` (1 = first of the run).
+    // One point of sweep `sweep`; sweep 1 begins a run.
     void Point(int sweep, Extended reflRe, Extended scaVolts, uint16_t spe) {
-        RunPos.SweepNo = sweep;
-        RunPos.FirstSweepMark = sweep == 1 ? 1 : 2;
+        if (sweep == 1)
+            StartRun();
         k.Refl->RawAt(1, P) = static_cast<int32_t>(std::llround(reflRe * RefCount));
         k.Refl->RawAt(4, P) = RefCount;
         k.Skalar->Raw[P] = Count(scaVolts);
@@ -156,7 +156,6 @@ TEST(TmerDProcessPoint, InvalidReflectionNeverEntersTheMean) {
     r.Point(1, 0.4L, 0.01L, 0);
     // Sweep 2: the six-port denominator is zero at this point.
     r.k.Refl->Cal->SwC1[P] = -1;
-    RunPos.SweepNo = 2;
     r.k.Refl->RawAt(1, P) = RefCount;
     ProcessPoint(P);
     EXPECT_TRUE(IsInvalidPoint(MeasRfl[P]));
@@ -165,6 +164,25 @@ TEST(TmerDProcessPoint, InvalidReflectionNeverEntersTheMean) {
     r.k.Refl->Cal->SwC1[P] = 0;
     r.Point(3, 0.5L, 0.01L, 0);
     EXPECT_TRUE(NearRel(MeasRfl[P].re, 0.5L, 1e-15L));
+}
+
+// A point missed in a sweep: its own readings count, not the sweeps.
+TEST(TmerDProcessPoint, ReadingsCountPerPoint) {
+    PointRig r;
+    MaxHold = true;
+    r.Point(1, 0.5L, 1, SpeCounts(10)); // an earlier run: 0 dB, 10 dBm
+    StartRun();                         // a new run misses the point in sweep 1
+    r.Point(2, 0.5L, 0.01L, SpeCounts(-20));
+    EXPECT_TRUE(NearAbs(MeasSca[P], -20, LevelTol));
+    EXPECT_TRUE(NearAbs(MeasSpe[P], -20, 0.01L));
+
+    MaxHold = false;
+    CumulAver = true;
+    StartRun();
+    r.Point(2, 0.2L, 0.01L, 0);
+    r.Point(3, 0.4L, 0.03L, 0);
+    EXPECT_TRUE(NearRel(MeasRfl[P].re, 0.3L, 1e-15L));
+    EXPECT_TRUE(NearAbs(ScaAverage[P], 0.02L, 1e-8L));
 }
 
 TEST(TmerDProcessPoint, SpectrumLevelsAndOffsets) {
@@ -210,7 +228,7 @@ TEST(TmerDProcessPoint, ScalarCorrections) {
         PwmExtraCorr = c.extra;
         sk.Cal.CalIsOn = c.calOn;
         sk.Cal.CalTyp = c.calTyp;
-        RunPos = {};
+        StartRun();
         r.k.Refl->RawAt(1, P) = RefCount / 5;
         r.k.Refl->RawAt(4, P) = RefCount;
         sk.Raw[P] = Count(0.1L);
