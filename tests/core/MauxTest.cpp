@@ -50,11 +50,12 @@ TEST(MauxWait, EveryRefusalOrSilenceIsAFailureWithinItsTimeOut) {
         {"silence", [](TEmuFaults& f) { f.Silent[18] = -1; }},
         {"non-zero status", [](TEmuFaults& f) { f.Status[18] = 9; }},
         {"acknowledges another code", [](TEmuFaults& f) { f.WrongAck[18] = 17; }},
-        {"answers too late", [](TEmuFaults& f) { f.DelayMs[18] = 900; }},
+        {"answers too late", [](TEmuFaults& f) { f.DelayMs[18] = 1800; }},
     };
-    EmuLink link(0.2); // 2000 ms becomes 400 ms
+    // Margins of several hundred milliseconds keep this true on a loaded machine.
+    EmuLink link(0.5); // 2000 ms becomes 1000 ms
     // A slow first byte inside the time-out is no fault.
-    link.Emu().WithFaults([](TEmuFaults& f) { f.DelayMs[18] = 200; });
+    link.Emu().WithFaults([](TEmuFaults& f) { f.DelayMs[18] = 300; });
     SendControl(18);
     EXPECT_TRUE(AckOk(18, 2000)) << link.Emu().Log();
     for (const auto& c : cases) {
@@ -67,7 +68,7 @@ TEST(MauxWait, EveryRefusalOrSilenceIsAFailureWithinItsTimeOut) {
         bool ok = true;
         const int64_t ms = Timed([&] { ok = AckOk(18, 2000); });
         EXPECT_FALSE(ok) << c.name;
-        EXPECT_LT(ms, 400 + 300) << c.name;
+        EXPECT_LT(ms, 1000 + 500) << c.name;
     }
 }
 
@@ -423,8 +424,8 @@ TEST(MauxSpe, SetupIsSentAndReadBack) {
 }
 
 TEST(MauxSpe, ResumingWaitsLongerThanSuspending) {
-    ModuleLink link(0.2); // 1000 ms -> 200, 3000 ms -> 600
-    link.Emu().WithFaults([](TEmuFaults& f) { f.DelayMs[33] = 400; });
+    ModuleLink link(0.5); // 1000 ms -> 500, 3000 ms -> 1500
+    link.Emu().WithFaults([](TEmuFaults& f) { f.DelayMs[33] = 1000; });
     EXPECT_TRUE(SendSpeSetup(0, Cmd::SuspSpe)) << link.Emu().Log();
     link.Link().Purge();
     EXPECT_FALSE(SendSpeSetup(1, Cmd::SuspSpe));

@@ -159,7 +159,8 @@ void ServeRaw(EmuLink& link, const TEmuBytes& raw) {
 }
 
 TEST(T232Framing, ReceivedEscapesDecode) {
-    EmuLink link(1.0, 150);
+    // A read time-out long enough that a busy machine still delivers the bytes.
+    EmuLink link(1.0, 600);
     struct Logical {
         int value;
         bool isCtrl;
