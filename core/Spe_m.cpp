@@ -19,6 +19,9 @@ TSpe::TSpe() {
 }
 
 void TSpe::InitCommon() {
+    // Init may run again on a module the instrument has already described.
+    TDev::Init();
+    Cal.Init();
     RefOffset = -21;
     OfsetDB = 0;
     Name = "SPECTR ANAL";

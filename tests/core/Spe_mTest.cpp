@@ -99,6 +99,24 @@ TEST(Spe_mSetup, DefaultsAfterConstruction) {
         EXPECT_EQ(spe.DisplayTypes.test(t), t <= 2 || (t >= 10 && t <= 13)) << t;
 }
 
+TEST(Spe_mSetup, InitAgainForgetsWhatTheInstrumentReported) {
+    TSpe spe;
+    spe.Present = true;
+    spe.TypeName = "SA3000";
+    spe.SetLimits(100, 300000000, 2048);
+    spe.Cal.Have[0] = true;
+    spe.Cal.CalIsOn = true;
+    spe.Att = 3;
+    spe.Init();
+    EXPECT_FALSE(spe.Present);
+    EXPECT_FALSE(spe.LimitsSet);
+    EXPECT_EQ(spe.FreMax, 0);
+    EXPECT_TRUE(spe.TypeName.empty());
+    EXPECT_FALSE(spe.Cal.Have[0]);
+    EXPECT_FALSE(spe.Cal.CalIsOn);
+    EXPECT_EQ(spe.Att, 31);
+}
+
 TEST(Spe_mSetup, SectionTextInItsOrder) {
     TSpe spe;
     spe.Active = true;
