@@ -14,7 +14,9 @@ class TDev : public TAdam {
   public:
     TDev() = default;
 
-    // TAdam::Init and the defaults below.
+    // Edition seam: TAdam::Init and the defaults below. The instrument body
+    // leaves Present false until the instrument reports the device; the
+    // simulation body makes every device present.
     void Init();
 
     // TypeName + "  S/No=" + SerNo.
