@@ -84,14 +84,16 @@ struct TReadPoint {
     Extended power = 1;
 };
 
-// Strict whole-token conversion, "." decimal point.
+// Strict whole-token conversion, "." decimal point, the number syntax of
+// the other reads of the file ("inf" and "nan" are not numbers).
 bool TokenReal(const std::string& t, Extended& v) {
     const char* first = t.data();
     const char* last = first + t.size();
-    if (first != last && *first == '+')
-        ++first;
-    if (first == last)
+    const char* digits = first != last && (*first == '+' || *first == '-') ? first + 1 : first;
+    if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
         return false;
+    if (*first == '+')
+        first = digits;
     long double x = 0;
     const auto res = std::from_chars(first, last, x);
     if (res.ec != std::errc() || res.ptr != last)
@@ -709,6 +711,11 @@ void TRflCal::SwitchRecal(bool On) {
     StatusRow(5);
 }
 
+void TRflCal::DisableRecal() {
+    Recal.Enabled = false;
+    SwitchRecal(false);
+}
+
 // --- The "*.rcl" file -------------------------------------------------------------
 
 std::vector<uint8_t> TRflCal::RecalFileBytes() const {
@@ -726,7 +733,10 @@ std::vector<uint8_t> TRflCal::RecalFileBytes() const {
     w.ShortStr(Recal.Info.str(), 80);
     w.Zeros(static_cast<std::size_t>(RecalRecordSize) - 123);
     // Kind 2, one per calibration point: 1..4 frequency count, 5..64 the six
-    // error terms, 65..174 the eleven master coefficients of the point.
+    // error terms, 65..174 the eleven master coefficients of the point. They
+    // are taken from the calibration grid, not from the sweep copies, which
+    // belong to the point's frequency only while the sweep lies on that grid
+    // (no reader uses them; they are kept for the layout).
     for (int32_t i = 0; i < NCal; ++i) {
         const std::size_t p = Ix(i);
         w.U8(2);

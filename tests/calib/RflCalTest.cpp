@@ -214,6 +214,24 @@ TEST(RflCalMaster, LastPointWithoutPowerTermEndsTheFile) {
     EXPECT_EQ(cal->PowerTerm[0], 1.0L);
 }
 
+TEST(RflCalMaster, PowerTermIsANumberOfThePointsOwnLine) {
+    TempHome home;
+    struct Case {
+        const char* token;
+        long double power;
+    } cases[] = {
+        {"2.5", 2.5L}, {"+2", 2}, {"-0.5", -0.5L}, {"", 1}, {"nan", 1}, {"inf", 1}, {"x1", 1},
+    };
+    for (const auto& c : cases) {
+        auto cal = NewCal();
+        ReadText(*cal, home, PortA.Line(0, 1e8L, c.token) + PortB.Line(1, 2e8L, "3"));
+        ASSERT_TRUE(cal->Loaded) << c.token;
+        EXPECT_EQ(cal->NCal, 2) << c.token;
+        EXPECT_EQ(cal->PowerTerm[0], c.power) << c.token;
+        EXPECT_EQ(cal->PowerTerm[1], 3) << c.token;
+    }
+}
+
 TEST(RflCalMaster, DamagedFileLeavesTheCalibration) {
     TempHome home;
     auto cal = NewCal();
@@ -845,6 +863,8 @@ TEST(RflCalRecalFile, RefusedFilesChangeNothing) {
         SetMaster(*cal);
         cal->Recal.Enabled = true;
         cal->Recal.IsOn = true;
+        std::vector<int> switched;
+        cal->OnRecalSwitched = [&switched](bool on) { switched.push_back(on ? 1 : 0); };
         cal->E1re[0] = 0.5L;
         cal->SwE1re[0] = 0.25L;
         const std::string path =
@@ -856,8 +876,10 @@ TEST(RflCalRecalFile, RefusedFilesChangeNothing) {
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].text, c.message + path);
         EXPECT_EQ(boxes[0].type, TMsgDlgType::Error);
-        EXPECT_TRUE(cal->Recal.Enabled) << c.name;
-        EXPECT_TRUE(cal->Recal.IsOn) << c.name;
+        // The recalibration is disabled; its terms and the grid stay.
+        EXPECT_FALSE(cal->Recal.Enabled) << c.name;
+        EXPECT_FALSE(cal->Recal.IsOn) << c.name;
+        EXPECT_EQ(switched, std::vector<int>{0}) << c.name;
         EXPECT_EQ(cal->NCal, 4) << c.name;
         EXPECT_EQ(cal->CalFreq[0], MasterFreqs[0]) << c.name;
         EXPECT_EQ(cal->C1[0], 1) << c.name;
@@ -870,9 +892,11 @@ TEST(RflCalRecalFile, RefusedFilesChangeNothing) {
     PromptScript script;
     auto cal = NewCal();
     cal->Recal.Enabled = true;
+    cal->Recal.IsOn = true;
     script.CancelFile();
     EXPECT_FALSE(cal->SaveLoadRecal(1, false));
-    EXPECT_TRUE(cal->Recal.Enabled);
+    EXPECT_FALSE(cal->Recal.Enabled);
+    EXPECT_FALSE(cal->Recal.IsOn);
     EXPECT_TRUE(script.Of(PromptScript::Kind::Message).empty());
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -34,6 +35,64 @@ std::string KitFile(const std::string& header, const std::string& body) {
 }
 
 } // namespace
+
+// --- Built-in kits --------------------------------------------------------------------
+
+TEST(RflEtaBuiltIn, KitsOfBothKinds) {
+    struct Row {
+        int index;
+        const char* typ;
+        const char* dime;
+        long double value, hiFre;
+        const char* attr;
+    };
+    const Row master[] = {
+        {0, "FIXED LOAD", "", 0, -1, "46"},
+        {1, "SHORT", "mm", 0, -1, "6"},
+        {2, "SHORT", "mm", 20.95L, -1, "6"},
+        {3, "INDUCTOR", "nH", 26.3L, -1, "6"},
+        {4, "INDUCTOR", "nH", 235.6L, 3e8L, "6"},
+        {5, "INDUCTOR", "nH", 2110.3L, 3e7L, "6"},
+        {6, "OPEN", "mm", 0.6L, -1, "6"},
+        {7, "OPEN", "mm", 19.25L, -1, "6"},
+        {8, "CAPACITOR", "pF", 11.6L, 1.5e9L, "6"},
+        {9, "CAPACITOR", "pF", 100, 3e8L, "6"},
+        {10, "CAPACITOR", "pF", 880, 3e7L, "6"},
+        {11, "SHORT", "mm", 0, -1, "46"},
+        {12, "OPEN", "mm", 0.6L, -1, "46"},
+        {13, "NoType", "", 0, -1, "6"},
+        {14, "NoType", "", 0, -1, "6"},
+    };
+    const Row recal[] = {
+        {0, "FIXED LOAD", "", 0, -1, "46"},
+        {1, "SHORT", "mm", 0, -1, "46"},
+        {2, "OPEN", "mm", 0.6L, -1, "46"},
+        {3, "NoType", "", 0, -1, "6"},
+    };
+    for (const bool isMaster : {true, false}) {
+        const TRflEta kit(isMaster);
+        EXPECT_EQ(kit.Count, isMaster ? 12 : 2);
+        EXPECT_TRUE(kit.HasLoad);
+        EXPECT_EQ(kit.Conn, "NM");
+        EXPECT_TRUE(kit.IsCoax);
+        EXPECT_EQ(kit.Cutoff, 0);
+        EXPECT_EQ(kit.Zref, 50);
+        EXPECT_EQ(kit.Ofst, 0);
+        for (const long double c : kit.Copen)
+            EXPECT_EQ(c, 0);
+        EXPECT_FALSE(kit.HasGap());
+        for (const Row& r : isMaster ? std::span<const Row>(master) : std::span<const Row>(recal)) {
+            const TEtaStd& s = kit.Std[static_cast<std::size_t>(r.index)];
+            EXPECT_EQ(s.Typ, r.typ) << r.index;
+            EXPECT_EQ(s.Dime, r.dime) << r.index;
+            EXPECT_EQ(s.Value, r.value) << r.index;
+            EXPECT_EQ(s.Zchar, 50) << r.index;
+            EXPECT_EQ(s.LoFre, 0) << r.index;
+            EXPECT_EQ(s.HiFre, r.hiFre) << r.index;
+            EXPECT_EQ(s.Attr, r.attr) << r.index;
+        }
+    }
+}
 
 // --- Connector and reference impedance ---------------------------------------------
 
