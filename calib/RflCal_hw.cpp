@@ -45,6 +45,8 @@ bool TRflCal::LoadMasterCalFile() {
 }
 
 bool TRflCal::SaveLoadRecal(int32_t Mode, bool Direct) {
+    if (Mode != 0 && Mode != 1)
+        return false;
     TakeError();
     if (Mode == 0) {
         TFileDlgParams p;
@@ -71,9 +73,6 @@ bool TRflCal::SaveLoadRecal(int32_t Mode, bool Direct) {
         }
         return true;
     }
-    if (Mode != 1)
-        return false;
-
     std::string path;
     const bool direct = Direct && !Recal.Path.empty() && QFileInfo(Q(Recal.Path)).isFile();
     if (direct) {

@@ -833,7 +833,10 @@ TEST(RflCalRecalFile, DirectLoadAsksNothing) {
     EXPECT_TRUE(cal->Recal.IsOn);
     EXPECT_EQ(cal->NCal, 2);
     EXPECT_TRUE(script.Prompts().empty());
+    cal->Err = 64;
     EXPECT_FALSE(cal->SaveLoadRecal(2, true));
+    EXPECT_EQ(cal->Err, 64); // an unknown mode does nothing at all
+    EXPECT_TRUE(cal->Recal.IsOn);
 }
 
 TEST(RflCalRecalFile, RefusedFilesChangeNothing) {
