@@ -32,16 +32,7 @@ class TBandObj : public TAdam {
     int Band = 1;
 };
 
-class AdamConfig : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        saved_ = UserDir;
-        UserDir = home_.Path() + "/";
-    }
-    void TearDown() override { UserDir = saved_; }
-    TempHome home_;
-    std::string saved_;
-};
+class AdamConfig : public TempUserDirTest {};
 
 TEST_F(AdamConfig, ReadConfigLineForms) {
     const struct {

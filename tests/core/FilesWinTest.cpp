@@ -21,17 +21,7 @@ bool Exists(const std::string& p) {
     return QFileInfo::exists(Q(p));
 }
 
-// Points UserDir at a fresh temporary home for one test.
-class FilesWinFolder : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        saved_ = UserDir;
-        UserDir = home_.Path() + "/";
-    }
-    void TearDown() override { UserDir = saved_; }
-    TempHome home_;
-    std::string saved_;
-};
+class FilesWinFolder : public TempUserDirTest {};
 
 TEST(FilesWinSplitFileName, FolderNameAndExtension) {
     const struct {

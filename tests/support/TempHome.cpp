@@ -1,5 +1,7 @@
 #include "TempHome.h"
 
+#include "core/WinDirs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,4 +40,13 @@ std::string ReadWholeFile(const std::string& path) {
         return {};
     const QByteArray b = f.readAll();
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+void TempUserDirTest::SetUp() {
+    saved_ = UserDir;
+    UserDir = home_.Path() + "/";
+}
+
+void TempUserDirTest::TearDown() {
+    UserDir = saved_;
 }

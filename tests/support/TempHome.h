@@ -2,6 +2,8 @@
 // Points HOME at a fresh temporary folder for the lifetime of the object, so
 // user-folder code never touches the real profile.
 
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
 
 #include <string>
@@ -25,3 +27,15 @@ class TempHome {
 
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// A fixture whose UserDir is a fresh temporary home (with the trailing "/");
+// the previous UserDir comes back after each test.
+class TempUserDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    TempHome home_;
+
+  private:
+    std::string saved_;
+};
