@@ -12,15 +12,6 @@ namespace {
 
 constexpr Extended Pi = std::numbers::pi_v<Extended>;
 
-::testing::AssertionResult NearC(complex got, complex want, Extended tol) {
-    if (std::fabs(got.re - want.re) <= tol && std::fabs(got.im - want.im) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got (" << static_cast<double>(got.re) << ", " << static_cast<double>(got.im)
-           << "), expected (" << static_cast<double>(want.re) << ", "
-           << static_cast<double>(want.im) << ")";
-}
-
 TEST(ComplxDivision, GuardsAgainstZeroDivisor) {
     struct Case {
         complex a, b, q;

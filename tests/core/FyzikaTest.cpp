@@ -10,15 +10,6 @@
 
 namespace {
 
-::testing::AssertionResult NearC(complex got, complex want, Extended tol) {
-    if (std::fabs(got.re - want.re) <= tol && std::fabs(got.im - want.im) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got (" << static_cast<double>(got.re) << ", " << static_cast<double>(got.im)
-           << "), expected (" << static_cast<double>(want.re) << ", "
-           << static_cast<double>(want.im) << ")";
-}
-
 constexpr Extended Z0 = 50;
 
 TEST(FyzikaImpedance, KnownReflections) {

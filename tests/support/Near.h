@@ -1,5 +1,7 @@
 #pragma once
-// Comparison of reals with an explicit tolerance, absolute or relative.
+// Comparison of reals and complex values with an explicit tolerance.
+
+#include "core/Complx.h"
 
 #include <gtest/gtest.h>
 
@@ -22,4 +24,14 @@ inline ::testing::AssertionResult NearRel(long double actual, long double expect
     return ::testing::AssertionFailure()
            << "got " << static_cast<double>(actual) << ", expected "
            << static_cast<double>(expected) << " within relative " << static_cast<double>(rel);
+}
+
+// Both parts of a complex value within an absolute tolerance.
+inline ::testing::AssertionResult NearC(complex got, complex want, long double tol) {
+    if (std::fabs(got.re - want.re) <= tol && std::fabs(got.im - want.im) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << static_cast<double>(got.re) << ", " << static_cast<double>(got.im)
+           << "), expected (" << static_cast<double>(want.re) << ", "
+           << static_cast<double>(want.im) << ")";
 }
