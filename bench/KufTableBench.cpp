@@ -3,36 +3,15 @@
 
 #include "core/Kuf.h"
 
-#include "core/Spe_m.h"
-#include "core/gen_m.h"
+#include "support/KufRig.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-// A system whose main generator spans 10 MHz .. 20 GHz on the 20 Hz grid.
-struct Rig {
-    TKuf k;
-    Rig() {
-        k.Gen[0] = std::make_unique<TGen>();
-        k.Gen[1] = std::make_unique<TGen>();
-        k.Refl = std::make_unique<TRefl>();
-        k.Skalar = std::make_unique<TSkalar>();
-        k.Spe = std::make_unique<TSpe>();
-        TGen& g = *k.Gen[0];
-        g.Present = true;
-        g.SetLimits(1000000, 2000000000, 2048);
-        k.GenStep = 2;
-        k.Refl->Active = true;
-        k.Skalar->Active = false;
-        k.DevComb = DevRefl;
-    }
-};
-
 void BuildTable(benchmark::State& state, uint8_t distri) {
-    Rig r;
+    // Main generator from 10 MHz to 20 GHz on the 20 Hz grid.
+    KufRig r(1000000, 2000000000, 2048, 2);
     for (int i = 0; i < KufMaxPts; ++i) // irregular steps, one repeat in 64
         r.k.FrList[i] = 1000000 + i * 97003 + (i % 7) * 13 - (i % 64 == 0 ? 97003 : 0);
     for (auto _ : state) {
