@@ -102,16 +102,6 @@ bool TokenReal(const std::string& t, Extended& v) {
     return true;
 }
 
-std::string Trimmed(const std::string& s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 } // namespace
 
 // --- Construction -------------------------------------------------------------

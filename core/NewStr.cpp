@@ -11,15 +11,6 @@ bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::string Trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlankOrControl(s[b]))
-        ++b;
-    while (e > b && IsBlankOrControl(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -259,6 +250,15 @@ std::string ExponentText(Extended x, int significant, bool blankForPositive) {
 }
 
 } // namespace
+
+std::string Trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlankOrControl(s[b]))
+        ++b;
+    while (e > b && IsBlankOrControl(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
 
 void SplitKeyValue(std::string& line, std::string& key) {
     key.clear();

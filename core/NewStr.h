@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+// The text without blanks and control characters at either end.
+std::string Trimmed(const std::string& text);
+
 // Parsing ------------------------------------------------------------------
 
 // Splits "key=value;comment" at the first "=": the characters before it go,

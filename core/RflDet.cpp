@@ -13,15 +13,6 @@ bool Contains(const std::string& s, const char* what) {
     return s.find(what) != std::string::npos;
 }
 
-std::string Trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 char FirstChar(const std::string& line) {
     return line.empty() ? '\0' : line[0];
 }

@@ -17,15 +17,6 @@ namespace {
 constexpr int32_t ErrDclFile = 114; // "Incorrect detector correction file"
 constexpr Extended RealLimit = 1e38L;
 
-std::string Trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 bool Contains(const std::string& s, const char* what) {
     return s.find(what) != std::string::npos;
 }

@@ -85,16 +85,6 @@ bool IsInvalidPoint(const complex& g) {
 
 namespace {
 
-std::string TrimBlanks(const std::string& s) {
-    std::size_t a = 0;
-    std::size_t b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
-        ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
-        --b;
-    return s.substr(a, b - a);
-}
-
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (path.empty())
         return false;
@@ -129,7 +119,7 @@ bool ReadTxtFreList(const std::string& path, std::vector<int32_t>& list, bool& r
         if (comma != std::string::npos)
             line[comma] = '.';
         Extended hz = 0;
-        if (!TokenToReal(TrimBlanks(line), hz))
+        if (!TokenToReal(Trimmed(line), hz))
             continue;
         const int32_t count = HzToFre(hz);
         if (count > last) {
