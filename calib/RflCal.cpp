@@ -220,6 +220,13 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
             failed = true;
         return !failed;
     };
+    auto readReal = [&F, &ok](Extended& v) { return F.ReadReal(v) && ok(); };
+    auto readInt = [&F, &ok](int32_t& v) { return F.ReadInt(v) && ok(); };
+    // The rest of the current line.
+    auto readRest = [&F, &ok](std::string& rest) {
+        F.ReadLine(rest);
+        return ok();
+    };
 
     while (!failed && !F.Eof() && pointsRead < MaxPtsCount) {
         char c0 = 0;
@@ -243,9 +250,8 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
         case '$': {
             Extended r[5] = {};
             int32_t n1 = 0, n2 = 0;
-            if (!F.ReadReal(r[0]) || !ok() || !F.ReadReal(r[1]) || !ok() || !F.ReadInt(n1) ||
-                !ok() || !F.ReadInt(n2) || !ok() || !F.ReadReal(r[2]) || !ok() ||
-                !F.ReadReal(r[3]) || !ok() || !F.ReadReal(r[4]) || !ok())
+            if (!readReal(r[0]) || !readReal(r[1]) || !readInt(n1) || !readInt(n2) ||
+                !readReal(r[2]) || !readReal(r[3]) || !readReal(r[4]))
                 break;
             hdrStart = r[0];
             hdrStop = r[1];
@@ -255,8 +261,7 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
             hdrReal2 = r[3];
             hdrReal3 = r[4];
             std::string rest;
-            F.ReadLine(rest);
-            if (!ok())
+            if (!readRest(rest))
                 break;
             std::string token;
             ExtractToken(rest, ',', token);
@@ -267,8 +272,7 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
         }
         case '%': {
             std::string rest;
-            F.ReadLine(rest);
-            if (!ok())
+            if (!readRest(rest))
                 break;
             std::string token;
             ExtractToken(rest, ',', token);
@@ -281,24 +285,23 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
             Extended hz = 0;
             std::array<Extended, 4> mag{}, deg{};
             std::array<Extended, 3> a{};
-            if (!F.ReadInt(number) || !ok() || !F.ReadReal(hz) || !ok())
+            if (!readInt(number) || !readReal(hz))
                 break;
             for (auto& m : mag)
-                if (!F.ReadReal(m) || !ok())
+                if (!readReal(m))
                     break;
             for (auto& d : deg)
-                if (failed || !F.ReadReal(d) || !ok())
+                if (failed || !readReal(d))
                     break;
             for (auto& w : a)
-                if (failed || !F.ReadReal(w) || !ok())
+                if (failed || !readReal(w))
                     break;
             if (failed)
                 break;
             // The power term is optional and belongs to this line only: a
             // point line without it never takes a number from the next line.
             std::string rest;
-            F.ReadLine(rest);
-            if (!ok())
+            if (!readRest(rest))
                 break;
             TReadPoint p;
             std::string token;
@@ -327,7 +330,7 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
             break;
         case 'C': {
             int32_t v[3] = {};
-            if (!F.ReadInt(v[0]) || !ok() || !F.ReadInt(v[1]) || !ok() || !F.ReadInt(v[2]) || !ok())
+            if (!readInt(v[0]) || !readInt(v[1]) || !readInt(v[2]))
                 break;
             counts = {v[0], v[2]};
             F.SkipLine();
