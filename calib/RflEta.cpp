@@ -83,6 +83,19 @@ std::string TrimRight(std::string s) {
     return s;
 }
 
+// The shared file dialog for a kit file, starting at the kit's own file.
+TFileDlgParams KitFileDialog(bool Master, const char* title, const std::string& fileName) {
+    TFileDlgParams p;
+    p.Title = title;
+    p.DefaultExt = Master ? "met" : "eta";
+    p.Filter = Master ? "Master standards file (*.met)|*.met|Any file (*.*)|*.*"
+                      : "Standards file (*.eta)|*.eta|Any file (*.*)|*.*";
+    std::string ext;
+    SplitFileName(fileName, p.InitialDir, p.FileName, ext);
+    p.FileName += ext;
+    return p;
+}
+
 } // namespace
 
 TRflEta::TRflEta(bool Master) {
@@ -313,15 +326,9 @@ int32_t TRflEta::LoadFile(const std::string& path, bool Master) {
 }
 
 bool TRflEta::SaveWithDialog(bool Master) {
-    TFileDlgParams p;
+    TFileDlgParams p = KitFileDialog(
+        Master, Master ? "Save Master Cal Standards" : "Save Recalibration Standards", FileName);
     p.Save = true;
-    p.Title = Master ? "Save Master Cal Standards" : "Save Recalibration Standards";
-    p.DefaultExt = Master ? "met" : "eta";
-    p.Filter = Master ? "Master standards file (*.met)|*.met|Any file (*.*)|*.*"
-                      : "Standards file (*.eta)|*.eta|Any file (*.*)|*.*";
-    std::string ext;
-    SplitFileName(FileName, p.InitialDir, p.FileName, ext);
-    p.FileName += ext;
     p.OverwritePrompt = true;
     std::string path;
     if (!ExecuteFileDialog(p, path))
@@ -334,14 +341,8 @@ bool TRflEta::SaveWithDialog(bool Master) {
 }
 
 int32_t TRflEta::LoadWithDialog(bool Master) {
-    TFileDlgParams p;
-    p.Title = Master ? "Load Master Cal Standards" : "Load Recalibration Standards";
-    p.DefaultExt = Master ? "met" : "eta";
-    p.Filter = Master ? "Master standards file (*.met)|*.met|Any file (*.*)|*.*"
-                      : "Standards file (*.eta)|*.eta|Any file (*.*)|*.*";
-    std::string ext;
-    SplitFileName(FileName, p.InitialDir, p.FileName, ext);
-    p.FileName += ext;
+    TFileDlgParams p = KitFileDialog(
+        Master, Master ? "Load Master Cal Standards" : "Load Recalibration Standards", FileName);
     p.FileMustExist = true;
     std::string path;
     if (!ExecuteFileDialog(p, path))
