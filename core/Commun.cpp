@@ -141,14 +141,18 @@ void TCommun::SendBytes(const uint8_t* data, int32_t n) {
     SetError(failed > 0 ? 2 : 0);
 }
 
-void TCommun::SendFrame(const uint8_t* data, int32_t n, uint8_t code) {
+void TCommun::SendFramed(const std::function<void()>& payload, uint8_t code) {
     SendCtrl(Cmd::DataBegin);
     int32_t first = Err;
-    SendBytes(data, n);
+    payload();
     if (first == 0)
         first = Err;
     SendCtrl(code);
     if (first == 0)
         first = Err;
     SetError(first);
+}
+
+void TCommun::SendFrame(const uint8_t* data, int32_t n, uint8_t code) {
+    SendFramed([&] { SendBytes(data, n); }, code);
 }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,4 +135,9 @@ class TCommun : public TDev {
 
     uint32_t RxCount = 0; // bytes of the frame being read; nothing reads it
     int32_t MaxErr = 5;   // error limit of the multi-byte senders
+
+  protected:
+    // Frame start, `payload` (which sends the data), the code; Err keeps the
+    // first failure of the three steps.
+    void SendFramed(const std::function<void()>& payload, uint8_t code);
 };

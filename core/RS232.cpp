@@ -104,15 +104,7 @@ void T232::SendString(const std::string& text) {
 }
 
 void T232::SendStringFrame(const std::string& text, uint8_t code) {
-    SendCtrl(Cmd::DataBegin);
-    int32_t first = Err;
-    SendString(text);
-    if (first == 0)
-        first = Err;
-    SendCtrl(code);
-    if (first == 0)
-        first = Err;
-    SetError(first);
+    SendFramed([&] { SendString(text); }, code);
 }
 
 void T232::ReadByteEsc(uint8_t& b, bool& isCtrl, int32_t maxWaitMs) {
