@@ -302,7 +302,7 @@ bool ParseNumber(const std::string& token, T& value, Fmt... fmt) {
 
 } // namespace
 
-bool TTextFile::ReadReal(Extended& value) {
+bool TTextFile::ReadNumber(const std::function<bool(const std::string&)>& parse) {
     std::string token;
     if (!ReadToken(token))
         return false;
@@ -310,26 +310,21 @@ bool TTextFile::ReadReal(Extended& value) {
         ioResult_ = IoReadPastEnd;
         return false;
     }
-    if (!ParseNumber(token, value, std::chars_format::general)) {
+    if (!parse(token)) {
         ioResult_ = IoBadNumber;
         return false;
     }
     return true;
 }
 
+bool TTextFile::ReadReal(Extended& value) {
+    return ReadNumber([&value](const std::string& t) {
+        return ParseNumber(t, value, std::chars_format::general);
+    });
+}
+
 bool TTextFile::ReadInt(int32_t& value) {
-    std::string token;
-    if (!ReadToken(token))
-        return false;
-    if (token.empty()) {
-        ioResult_ = IoReadPastEnd;
-        return false;
-    }
-    if (!ParseNumber(token, value)) {
-        ioResult_ = IoBadNumber;
-        return false;
-    }
-    return true;
+    return ReadNumber([&value](const std::string& t) { return ParseNumber(t, value); });
 }
 
 int32_t TTextFile::TakeIoResult() {

@@ -13,6 +13,7 @@
 #include "core/WinDirs.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // --- Names --------------------------------------------------------------
@@ -117,6 +118,9 @@ class TTextFile {
   private:
     bool Usable();
     bool ReadToken(std::string& token);
+    // Reads a token and hands it to `parse`: the end of the file or a token
+    // that `parse` refuses leaves the read failed.
+    bool ReadNumber(const std::function<bool(const std::string&)>& parse);
 
     std::string data_;
     std::size_t pos_ = 0;
