@@ -83,30 +83,6 @@ std::string CommasToPoints(std::string t) {
     return t;
 }
 
-bool IsSuffixLetter(char c) {
-    switch (c) {
-    case 'P':
-    case 'p':
-    case 'N':
-    case 'n':
-    case 'U':
-    case 'u':
-    case 'I':
-    case 'i':
-    case 'K':
-    case 'k':
-    case 'M':
-    case 'm':
-    case 'G':
-    case 'g':
-    case 'T':
-    case 't':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Fixed form with two decimals, independent of the locale.
 std::string Fixed2(Extended v) {
     std::array<char, 5200> buf; // room for the largest long double in fixed form
@@ -127,14 +103,6 @@ std::string ValueWithPrefix(Extended x) {
     if (prefix != ' ')
         t += prefix;
     return t;
-}
-
-Extended ClampValue(Extended v, Extended min, Extended max) {
-    if (v < min)
-        return min;
-    if (v > max)
-        return max;
-    return v;
 }
 
 } // namespace
@@ -204,13 +172,9 @@ int32_t InputInteger(const std::string& prompt, int32_t deflt) {
 }
 
 int32_t InputIntegerRange(const std::string& prompt, int32_t deflt, int32_t min, int32_t max) {
-    const int32_t v = InputInteger(
-        prompt + " (" + IntToText(min) + " to " + IntToText(max) + ")", deflt);
-    if (v < min)
-        return min;
-    if (v > max)
-        return max;
-    return v;
+    return ClampInt(
+        min, InputInteger(prompt + " (" + IntToText(min) + " to " + IntToText(max) + ")", deflt),
+        max);
 }
 
 Extended SuffixMultiplier(char letter) {
@@ -295,7 +259,7 @@ Extended InputValueSuffix(const std::string& prompt, Extended& multiplier, char&
         if (!answer.empty()) {
             Extended mult = 1;
             for (char c : answer)
-                if (IsSuffixLetter(c)) {
+                if (SuffixMultiplier(c) != 1) {
                     mult = SuffixMultiplier(c);
                     break;
                 }
@@ -314,10 +278,11 @@ Extended InputValueSuffix(const std::string& prompt, Extended& multiplier, char&
 
 Extended InputValueRange(const std::string& prompt, Extended& multiplier, char& suffix,
                          Extended min, Extended max, Extended x) {
-    const Extended v = ClampValue(InputValueSuffix(prompt + "  (" + ValueWithPrefix(min) + " to " +
-                                                       ValueWithPrefix(max) + ")",
-                                                   multiplier, suffix, x),
-                                  min, max);
+    const Extended v = ClampExt(min,
+                                InputValueSuffix(prompt + "  (" + ValueWithPrefix(min) + " to " +
+                                                     ValueWithPrefix(max) + ")",
+                                                 multiplier, suffix, x),
+                                max);
     // The prefix must describe the value returned, not the one typed.
     EngineeringPrefix(v, multiplier, suffix);
     return v;
@@ -358,7 +323,7 @@ void CloseBusyDialog() {
 
 void DbmToPowerText(std::string& number, std::string& unit, Extended dbm) {
     const Extended mw = std::pow(10.0L, dbm / 10);
-    Extended limited = ClampValue(dbm, -32767, 32767);
+    Extended limited = ClampExt(-32767, dbm, 32767);
     if (std::isnan(limited))
         limited = 0;
     int g = static_cast<int>(std::trunc(limited)) / 30; // C++ division truncates toward zero
