@@ -444,6 +444,12 @@ std::string FloatToTextSig(Extended x, int32_t digits) {
     return NormalizeNumberText(ExponentText(x, digits + 1, false), 0, true);
 }
 
+std::string FloatToTextFixed(Extended x, int32_t decimals) {
+    if (!std::isfinite(x))
+        return NonFiniteText(x);
+    return FixedText(x, std::clamp(decimals, 0, 18));
+}
+
 std::string FloatToTextNorm(Extended x) {
     if (!std::isfinite(x))
         return NonFiniteText(x);

@@ -77,6 +77,9 @@ std::string FloatToText3(Extended x);
 // exponent form with digits + 1 significant digits; trailing zeros removed,
 // halves rounded away from zero. "12.5", "100", "1.235E+4", "9.95E-2".
 std::string FloatToTextSig(Extended x, int32_t digits);
+// Fixed form with exactly `decimals` decimals (0..18), halves rounded away
+// from zero: 1.125 with 2 decimals gives "1.13".
+std::string FloatToTextFixed(Extended x, int32_t decimals);
 // 15 significant digits in exponent form, normalised: "5E+1", "1E-12", "0".
 std::string FloatToTextNorm(Extended x);
 // Exponent form of width d + 1 (at least 10): a sign position (blank or "-"),

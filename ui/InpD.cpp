@@ -4,7 +4,6 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -81,16 +80,6 @@ std::string CommasToPoints(std::string t) {
         if (c == ',')
             c = '.';
     return t;
-}
-
-// Fixed form with two decimals, independent of the locale.
-std::string Fixed2(Extended v) {
-    std::array<char, 5200> buf; // room for the largest long double in fixed form
-    const auto r =
-        std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 2);
-    if (r.ec != std::errc())
-        return "0.00";
-    return std::string(buf.data(), r.ptr);
 }
 
 // x divided by its engineering prefix with 6 significant digits, followed by
@@ -355,7 +344,7 @@ void DbmToPowerText(std::string& number, std::string& unit, Extended dbm) {
         unit = "kW";
         break;
     }
-    number = Fixed2(scaled);
+    number = FloatToTextFixed(scaled, 2);
 }
 
 void WattToText(std::string& number, std::string& unit, Extended watts) {
@@ -378,7 +367,7 @@ void WattToText(std::string& number, std::string& unit, Extended watts) {
     } else {
         unit = "W";
     }
-    number = Fixed2(scaled);
+    number = FloatToTextFixed(scaled, 2);
 }
 
 void LengthToText(std::string& text, Extended metres) {

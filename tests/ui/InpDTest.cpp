@@ -254,8 +254,9 @@ TEST(InpDPowerText, WattToText) {
         {5e-13L, "0.50", "pW"}, {1e-9L, "1.00", "nW"},   {2.5e-7L, "250.00", "nW"},
         {1e-6L, "1.00", "uW"},  {1e-3L, "1.00", "mW"},   {0.5L, "500.00", "mW"},
         {1, "1.00", "W"},       {999.5L, "999.50", "W"}, {1000, "1.00", "kW"},
-        {0, "0.00", "pW"},
+        {0, "0.00", "pW"},      {1.125L, "1.13", "W"},   {2.675L, "2.68", "W"},
     };
+    // The last two: halves go away from zero, as in every decimal text.
     for (const Case& c : cases) {
         std::string number, unit;
         WattToText(number, unit, c.watts);
