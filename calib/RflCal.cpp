@@ -704,11 +704,6 @@ void TRflCal::SwitchRecal(bool On) {
     StatusRow(5);
 }
 
-void TRflCal::DisableRecal() {
-    Recal.Enabled = false;
-    SwitchRecal(false);
-}
-
 // --- The "*.rcl" file -------------------------------------------------------------
 
 std::vector<uint8_t> TRflCal::RecalFileBytes() const {

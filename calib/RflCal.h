@@ -131,9 +131,10 @@ class TRflCal : public TAdam {
     // Edition seam. Mode 0 saves, Mode 1 loads a "*.rcl" file; other modes
     // do nothing and give false. Both clear Err first. A cancelled save
     // counts as success, a cancelled load as failure. A failed or cancelled
-    // load switches the recalibration off and disables it (as SwitchRecal),
-    // and otherwise changes nothing but Recal.Path and Err: the terms and
-    // the calibration grid stay as they were.
+    // load changes nothing but Recal.Path and Err: the recalibration in use
+    // stays as it was, switched on or off, with its terms and grid (switching
+    // a working recalibration off because a file was bad or a dialog was
+    // cancelled would lose the user's correction).
     // Instrument: save asks for the file and a comment (the new Recal.Info)
     // and writes the file whole, reporting "File rewrite error: " + path on
     // failure. Load takes Recal.Path directly when Direct is set and the
@@ -218,8 +219,6 @@ class TRflCal : public TAdam {
 
   private:
     void InitCommon();
-    // Enabled := false and the correction off, with SwitchRecal's effects.
-    void DisableRecal();
     void StatusRow(int32_t row) const;
 };
 

@@ -80,17 +80,14 @@ bool TRflCal::SaveLoadRecal(int32_t Mode, bool Direct) {
     } else {
         TFileDlgParams p;
         RecalDialog(p, false, Recal.Path);
-        if (!ExecuteFileDialog(p, path)) {
-            DisableRecal();
+        if (!ExecuteFileDialog(p, path))
             return false;
-        }
         Recal.Path = path;
     }
     std::string message;
     const int32_t code = ReadRecalFile(path, message);
     if (code != 0) {
         SetError(code);
-        DisableRecal();
         MessageDlg(message, TMsgDlgType::Error, mbOK);
         return false;
     }

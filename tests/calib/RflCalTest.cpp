@@ -879,10 +879,10 @@ TEST(RflCalRecalFile, RefusedFilesChangeNothing) {
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].text, c.message + path);
         EXPECT_EQ(boxes[0].type, TMsgDlgType::Error);
-        // The recalibration is disabled; its terms and the grid stay.
-        EXPECT_FALSE(cal->Recal.Enabled) << c.name;
-        EXPECT_FALSE(cal->Recal.IsOn) << c.name;
-        EXPECT_EQ(switched, std::vector<int>{0}) << c.name;
+        // The recalibration in use stays as it was, switched on.
+        EXPECT_TRUE(cal->Recal.Enabled) << c.name;
+        EXPECT_TRUE(cal->Recal.IsOn) << c.name;
+        EXPECT_TRUE(switched.empty()) << c.name;
         EXPECT_EQ(cal->NCal, 4) << c.name;
         EXPECT_EQ(cal->CalFreq[0], MasterFreqs[0]) << c.name;
         EXPECT_EQ(cal->C1[0], 1) << c.name;
@@ -898,8 +898,8 @@ TEST(RflCalRecalFile, RefusedFilesChangeNothing) {
     cal->Recal.IsOn = true;
     script.CancelFile();
     EXPECT_FALSE(cal->SaveLoadRecal(1, false));
-    EXPECT_FALSE(cal->Recal.Enabled);
-    EXPECT_FALSE(cal->Recal.IsOn);
+    EXPECT_TRUE(cal->Recal.Enabled);
+    EXPECT_TRUE(cal->Recal.IsOn);
     EXPECT_TRUE(script.Of(PromptScript::Kind::Message).empty());
 }
 
