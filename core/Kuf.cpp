@@ -725,8 +725,12 @@ void TKuf::ListPlansToLinear() {
 
 bool TKuf::LoadRecal(const std::string& path) {
     TRflCal& cal = *Refl->Cal;
-    cal.Recal.Path = path;
-    if (!cal.SaveLoadRecal(1, true)) {
+    // An empty path is the interactive load: the dialog starts at the last
+    // file, and the description and the text export are offered.
+    const bool direct = !path.empty();
+    if (direct)
+        cal.Recal.Path = path;
+    if (!cal.SaveLoadRecal(1, direct)) {
         cal.SetError(80);
         return false;
     }
@@ -1030,4 +1034,8 @@ void TKuf::CorrectReflection(complex& G, int32_t i) {
         ComplexRotate(G, Refl->GetPlaneExtFactor() / Lambda[static_cast<std::size_t>(i)]);
     if (cal.Renorm[cal.Recal.IsOn ? 1 : 0])
         cal.Renormalise(G);
+    // A guide wavelength never computed for this point (0) would turn the
+    // rotation into NaN, which no average, display or file could carry.
+    if (!std::isfinite(G.re) || !std::isfinite(G.im))
+        G = InvalidReflection;
 }

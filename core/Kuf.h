@@ -233,7 +233,9 @@ class TKuf : public TDev {
     void ResetPlans();
     void ListPlansToLinear();
     // Loads a recalibration file and adopts its range; false (error 80 in
-    // the calibration object) when the file was not taken.
+    // the calibration object) when the file was not taken. A path names the
+    // file to take without a dialog (the setup's reload); an empty path asks
+    // for it, starting at the last recalibration file.
     bool LoadRecal(const std::string& path);
 
     // The table from the active plan (or the time-domain grid). A list plan
@@ -264,7 +266,8 @@ class TKuf : public TDev {
     // The corrections after the six-port equations, in this order: the
     // recalibration when it is on, the plane extension when it is on, the
     // renormalisation when it is switched on for the active index (1 while
-    // the recalibration is on). An invalid reflection is left as it is.
+    // the recalibration is on). An invalid reflection is left as it is, and
+    // a result that is not finite becomes InvalidReflection.
     void CorrectReflection(complex& G, int32_t i);
 
     // The active plan.

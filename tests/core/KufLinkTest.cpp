@@ -310,6 +310,17 @@ TEST(KufRecal, LoadingARecalibrationAdoptsItsRange) {
 
     EXPECT_FALSE(k.LoadRecal(UserDir + "missing.rcl"));
     EXPECT_EQ(cal.Err, 80);
+
+    // The menu's load asks for the file even when the last one exists, and
+    // shows the recalibration's description.
+    cal.Recal.Path = path;
+    PromptScript script;
+    script.File(path).Button(mrOk).Button(mrNo);
+    ASSERT_TRUE(k.LoadRecal(""));
+    const auto dialogs = script.Of(PromptScript::Kind::File);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].file.FileName, "a.rcl");
+    EXPECT_TRUE(script.AllAnswered());
 }
 
 TEST(KufCalibrations, FollowTheTable) {

@@ -116,6 +116,16 @@ TEST(KufReflectionAt, ZeroDenominatorGivesTheInvalidMarker) {
     EXPECT_EQ(r.Power, 0);
 }
 
+TEST(KufReflectionAt, PlaneExtensionWithoutAWavelengthGivesTheMarker) {
+    // The table was never put through the guide wavelengths (lambda 0).
+    ReflRig r;
+    r.Counts(100000000, 0, 0, 200000000);
+    r.k.Refl->SetPlaneExt(10);
+    r.k.Lambda[P] = 0;
+    r.Run();
+    EXPECT_TRUE(IsInvalidPoint(r.G)) << r.G.re << "," << r.G.im;
+}
+
 TEST(KufReflectionAt, CorrectionsInOrder) {
     // G before corrections: 0.5 + 0j.
     auto rig = [] {
