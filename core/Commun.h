@@ -88,6 +88,13 @@ extern std::vector<uint8_t> RxBuf;
 extern uint8_t CommInterface;
 // Payload size of file and table chunks, 1..16368.
 extern uint16_t ChunkSize;
+// ChunkSize as the chunk senders use it: kept to 1..16368, so a size of 0
+// set by mistake cannot stall a transfer in empty chunks.
+inline int32_t ChunkPayloadSize() {
+    return ChunkSize < ChunkSizeMin   ? ChunkSizeMin
+           : ChunkSize > ChunkSizeMax ? ChunkSizeMax
+                                      : ChunkSize;
+}
 // Names of the message codes 0..97 (empty for codes the program never uses).
 extern std::array<std::string, 98> CmdNames;
 

@@ -38,6 +38,7 @@ const TConfigFile ConfigFiles[9] = {
 namespace {
 uint32_t tickOffset = 0;
 double waitScale = 1.0;
+int32_t downloadLimit = 0;
 } // namespace
 
 uint32_t TickCount() {
@@ -57,6 +58,9 @@ void SetTickOffset(uint32_t offset) {
 }
 void SetWaitScale(double scale) {
     waitScale = scale > 0 ? scale : 1.0;
+}
+void SetDownloadLimit(int32_t ms) {
+    downloadLimit = ms > 0 ? ms : 0;
 }
 
 int32_t ScaledMs(int32_t ms) {
@@ -136,8 +140,9 @@ int32_t IdentifyServer() {
     T232* link = Rs232Obj;
     if (!link)
         return 7;
-    if (!link->IsOpen())
-        return link->OpenError() != 0 ? link->OpenError() : 15;
+    // A port that did not open, or was lost since, says why.
+    if (link->OpenError() != 0)
+        return link->OpenError();
     link->Purge();
     link->SendStringFrame(link->IdPhrase(), Cmd::Identify);
     if (link->Err != 0)
@@ -266,10 +271,11 @@ int32_t UploadFile(const std::string& localPath, const std::string& remoteName) 
     bool diskFull = false;
     // Built apart from RxBuf: the acknowledgement read would overwrite a
     // chunk that has to go out again.
-    std::vector<uint8_t> chunk(static_cast<std::size_t>(ChunkSize) + ChunkTrailerSize);
+    const int32_t chunkSize = ChunkPayloadSize();
+    std::vector<uint8_t> chunk(static_cast<std::size_t>(chunkSize) + ChunkTrailerSize);
     uint8_t* buf = chunk.data();
     while (allGood) {
-        const qint64 got = file.read(reinterpret_cast<char*>(buf), ChunkSize);
+        const qint64 got = file.read(reinterpret_cast<char*>(buf), chunkSize);
         if (got < 0) {
             allGood = false;
             break;
@@ -294,7 +300,7 @@ int32_t UploadFile(const std::string& localPath, const std::string& remoteName) 
                 break;
             }
         }
-        last = n < ChunkSize;
+        last = n < chunkSize;
         ProcessEvents();
         if (last)
             break;
@@ -364,7 +370,7 @@ int32_t ReceiveFile(QIODevice& file, TFileInfoBlock& info) {
     if (!link)
         return 30;
     const int32_t tooSoon = ScaledMs(100);
-    const int32_t tooLate = ScaledMs(60000);
+    const int32_t tooLate = downloadLimit > 0 ? downloadLimit : ScaledMs(60000);
     link->SetError(0);
     const uint32_t start = TickCount();
     uint32_t lastEvents = start;
@@ -373,10 +379,10 @@ int32_t ReceiveFile(QIODevice& file, TFileInfoBlock& info) {
     while (!done) {
         uint8_t b = 0;
         bool isCtrl = false;
-        const int64_t elapsed = TicksSince(start);
-        const int32_t left =
-            static_cast<int32_t>(std::clamp<int64_t>(tooLate - elapsed + 1, 0, INT32_MAX));
-        link->ReadByteEsc(b, isCtrl, left);
+        // Each read may take the port's whole read time-out, also past the
+        // 60 s: only a read that times out then ends a transfer that is
+        // still flowing (a large file at a low rate takes minutes).
+        link->ReadByteEsc(b, isCtrl);
         if (link->Err != 0) {
             const int64_t t = TicksSince(start);
             if (t < tooSoon || t > tooLate || !link->IsOpen()) {

@@ -43,6 +43,9 @@ int64_t TicksSince(uint32_t start);
 // keep tests of silence short). Scale 1 is the program's own timing.
 void SetTickOffset(uint32_t offset);
 void SetWaitScale(double scale);
+// Test seam: the time after which a read time-out ends a download, in place
+// of the 60 s (0 restores them); the wait scale does not apply to it.
+void SetDownloadLimit(int32_t ms);
 // `ms` under the scale, at least 1 for a positive `ms`.
 int32_t ScaledMs(int32_t ms);
 
@@ -253,8 +256,9 @@ bool DownloadFile(const std::string& remoteName, const std::string& targetFolder
                   int32_t missingCode, TMissingSet& missing);
 // Receives the chunks of an opened download into `file`: 0; 8 a chunk was
 // refused, the transfer was aborted or the size differs from the closing
-// block; 30 the link failed within 100 ms of the start, after 60 s, or the
-// port was lost.
+// block; 30 the link failed within 100 ms of the start, a read timed out
+// (the port's own read time-out) more than 60 s after the start, or the
+// port was lost. A transfer that keeps flowing may take longer than 60 s.
 int32_t ReceiveFile(QIODevice& file, TFileInfoBlock& info);
 // Stores a received chunk: the status byte answered to the server (0 good,
 // 41 send again, 1 abort; a fourth bad chunk in a row aborts).

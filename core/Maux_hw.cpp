@@ -177,10 +177,11 @@ int32_t SendBlocks(const uint8_t* data, int32_t n, uint8_t finalCode) {
     link->SendCtrl(Cmd::DataBegin);
     // Built apart from RxBuf: the acknowledgement read would overwrite a
     // chunk that has to go out again.
-    std::vector<uint8_t> chunk(static_cast<std::size_t>(ChunkSize) + ChunkTrailerSize);
+    const int32_t chunkSize = ChunkPayloadSize();
+    std::vector<uint8_t> chunk(static_cast<std::size_t>(chunkSize) + ChunkTrailerSize);
     uint8_t* buf = chunk.data();
-    for (int32_t pos = 0; pos < n; pos += ChunkSize) {
-        const int32_t len = std::min<int32_t>(ChunkSize, n - pos);
+    for (int32_t pos = 0; pos < n; pos += chunkSize) {
+        const int32_t len = std::min<int32_t>(chunkSize, n - pos);
         std::copy(data + pos, data + pos + len, buf);
         const int32_t total = AppendChunkTrailer(buf, len);
         bool acked = false;

@@ -217,7 +217,7 @@ void DoneRs232() {
 
 std::string LinkErrorText(int32_t code) {
     std::string text = ErrorText(code);
-    if ((code == 15 || code == 17) && Rs232Obj && !Rs232Obj->OpenFailText().empty())
+    if ((code == 15 || code == 17 || code == 123) && Rs232Obj && !Rs232Obj->OpenFailText().empty())
         text += ": " + Rs232Obj->OpenFailText();
     return text;
 }

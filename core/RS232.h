@@ -18,9 +18,10 @@
 // The numbered forms PORTNUMn and BAUDRATEn apply only to the link whose
 // Index is n (the bare keys to Index 0). "Rs232.stp" is written at exit.
 //
-// Edition seam: Open, DrainInput, WriteByte, ReadByte and SaveSetup have an
-// instrument body (RS232_hw.cpp, the real port) and a simulation body. Both
-// keep the contracts stated at each routine.
+// Edition seam: Open, OpenPath, DrainInput, WriteByte, ReadByte and
+// SaveSetup have an instrument body (RS232_hw.cpp, the real port) and a
+// simulation body. Both keep the contracts stated at each routine; OpenError
+// is 0 after an Open or OpenPath that returned 0.
 
 #include "core/Commun.h"
 
@@ -62,12 +63,13 @@ class T232 : public TCommun {
     // bits, 1 stop bit, no flow control. Only the time-out set of the port's
     // kind (USB adapter or not) is taken from the arguments. Returns and
     // keeps in Err: 0; 123 the port is not among the ports of this computer;
-    // 15 the device cannot be opened (OpenFailText() says why); 17 the line
-    // settings are refused. A port named by path in the settings is left
+    // 15 the device cannot be opened; 17 the line settings are refused
+    // (OpenFailText() says why in each case). A port named by path in the settings is left
     // for that number.
     int32_t Open(int32_t portNum, int32_t baudIdx, int32_t parity, const TCommTimeouts& rs,
                  const TCommTimeouts& usb);
     // The same for a device path given directly (no port-list check).
+    // Edition seam.
     int32_t OpenPath(const std::string& path, int32_t baudIdx, int32_t parity,
                      const TCommTimeouts& rs, const TCommTimeouts& usb);
     // Reopens with the settings in force (port number or path).

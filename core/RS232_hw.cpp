@@ -93,7 +93,10 @@ int32_t T232::Open(int32_t portNum, int32_t baudIdx, int32_t parity, const TComm
     const std::string name = PortNumName(PortNum);
     const auto it = std::find(PortNames.begin(), PortNames.end(), name);
     if (name.empty() || it == PortNames.end()) {
-        openFail_ = "no such port on this computer";
+        openFail_ =
+            name.empty()
+                ? "port number " + std::to_string(PortNum) + " names no serial device"
+                : "/dev/" + name + " is not among the serial ports found on " + "this computer";
         openErr_ = 123;
         SetError(123);
         return 123;

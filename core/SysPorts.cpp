@@ -56,11 +56,8 @@ int32_t DeviceToPortNum(const std::string& nameOrPath) {
 }
 
 int32_t ComPortIndex(const std::string& text) {
-    const std::size_t com = text.find("COM");
-    if (com != std::string::npos) {
-        const int32_t n = DigitsAt(text, com + 3);
-        return n > 0 ? n - 1 : 0;
-    }
+    // The device name that EnumPorts puts in the caption comes first: a
+    // product name may contain "COM" too ("USB-COM485 (ttyUSB0)").
     for (const auto& f : Families) {
         const std::string p = f.prefix;
         std::size_t at = 0;
@@ -70,6 +67,11 @@ int32_t ComPortIndex(const std::string& text) {
                 return f.first + n;
             at += p.size();
         }
+    }
+    const std::size_t com = text.find("COM");
+    if (com != std::string::npos) {
+        const int32_t n = DigitsAt(text, com + 3);
+        return n > 0 ? n - 1 : 0;
     }
     return 0;
 }

@@ -33,10 +33,10 @@ std::string PortNumToDevice(int32_t num);
 // 34; -1 when it is not one of the mapped devices.
 int32_t DeviceToPortNum(const std::string& nameOrPath);
 
-// The 0-based port number in a caption: the digits after the first "COM"
-// minus 1 (so "Adapter (COM3)" gives 2), else the number of the first mapped
-// device name in it ("Adapter (ttyUSB1)" gives 33); 0 when there is none or
-// the number is not above 0.
+// The 0-based port number in a caption: the number of the first mapped
+// device name in it ("Adapter (ttyUSB1)" gives 33), else the digits after
+// the first "COM" minus 1 (so "Adapter (COM3)" gives 2); 0 when there is
+// none or the number is not above 0.
 int32_t ComPortIndex(const std::string& text);
 // True when the caption names a USB adapter (contains "USB").
 bool IsUsbPortName(const std::string& caption);

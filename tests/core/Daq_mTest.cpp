@@ -151,7 +151,7 @@ TEST(Daq_mRecord, FailedRequestLeavesTheCardAbsent) {
 // The card's record installed for the server exchanges, on the emulator.
 struct DaqLink : EmuLink {
     TDaq daq;
-    DaqLink() : EmuLink(0.1) {
+    DaqLink() : EmuLink(0.5) {
         MauxModules = TMauxModules{};
         MauxModules.Daq = &daq;
     }

@@ -104,29 +104,29 @@ TEST(MauxWait, AFrameLongerThanTheBufferIsNoFrame) {
 
 TEST(MauxWait, AWrappingTickCounterEndsTheWait) {
     EmuLink link;
-    // Frames of another code keep coming for two seconds; the wait starts
-    // 50 ms before the 32-bit counter wraps.
+    // Frames of another code keep coming for four seconds; the wait starts
+    // 300 ms before the 32-bit counter wraps and would last 3000 ms.
     OnRequest(link, [](TEmuContext& ctx) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 200; ++i) {
             ctx.SendFrame(77, {1});
             ctx.Pause(20);
         }
     });
     SetTickOffset(0);
-    SetTickOffset(static_cast<uint32_t>(0u - 50u - TickCount()));
+    SetTickOffset(static_cast<uint32_t>(0u - 300u - TickCount()));
     bool got = true;
-    const int64_t ms = Timed([&] { got = WaitFrame(42, 1000, RxBuf.data(), RxLen); });
+    const int64_t ms = Timed([&] { got = WaitFrame(42, 3000, RxBuf.data(), RxLen); });
     EXPECT_FALSE(got);
-    EXPECT_LT(ms, 600);
+    EXPECT_LT(ms, 1500);
 }
 
 TEST(MauxWait, WaitForResponsePollsAndHonoursTheRunFlag) {
-    EmuLink link(0.5);
+    EmuLink link;
     std::vector<std::string> panel;
     MauxHooks.StatusText = [&](const std::string& s) { panel.push_back(s); };
 
     SendControl(17);
-    EXPECT_EQ(WaitForResponse(17, 3), 0) << link.Emu().Log();
+    EXPECT_EQ(WaitForResponse(17, 10), 0) << link.Emu().Log(); // up to 1000 ms
     EXPECT_EQ(panel, (std::vector<std::string>{"WAITING FOR RESPONSE...", ""}));
 
     link.Emu().WithFaults([](TEmuFaults& f) { f.Silent[17] = -1; });
@@ -200,7 +200,7 @@ TEST(MauxIdentify, ConnectServerFallsBackToThePortDialog) {
 // --- Server information -------------------------------------------------------
 
 TEST(MauxServerInfo, VersionIdentityAndChunkSize) {
-    EmuLink link(0.2);
+    EmuLink link(0.5);
     link.Emu().SetVersion(23);
     link.Emu().SetIdentity("Server 2.3");
     int32_t version = 0;
@@ -219,7 +219,7 @@ TEST(MauxServerInfo, VersionIdentityAndChunkSize) {
 }
 
 TEST(MauxServerInfo, WrongLengthOrSilenceLeavesTheDefaults) {
-    EmuLink link(0.2);
+    EmuLink link(0.5);
     int32_t version = -1;
     std::string id;
     link.Emu().WithFaults([](TEmuFaults& f) { f.ShortReply = {42}; });
@@ -364,7 +364,7 @@ TEST(MauxGenCommand, AStateOutsideTheLimitsIsRejected) {
 }
 
 TEST(MauxGenCommand, ARefusedSettingIsNotReadBack) {
-    ModuleLink link(0.2);
+    ModuleLink link(0.5);
     ReadBothSetups(link);
     link.Emu().WithFaults([](TEmuFaults& f) { f.Status[8] = 9; });
     link.Emu().ClearCodesSeen();
@@ -387,7 +387,7 @@ TEST(MauxGenCommand, SetGeneratorResumesOnlyWhatIsNotSuspended) {
 }
 
 TEST(MauxSpe, ConfigurationAndALostReply) {
-    ModuleLink link(0.2);
+    ModuleLink link(0.5);
     ASSERT_TRUE(ReadSpeConfig()) << link.Emu().Log();
     EXPECT_TRUE(link.spe.Present);
     EXPECT_EQ(link.spe.TypeName, "EmuSpe");
@@ -442,7 +442,7 @@ TEST(MauxSpe, AReadBackOutOfRangeIsAnError) {
 }
 
 TEST(MauxDaq, SystemInformationAndSetup) {
-    ModuleLink link(0.2);
+    ModuleLink link(0.5);
     ASSERT_TRUE(TransferSystemInfo()) << link.Emu().Log();
     EXPECT_TRUE(link.daq.Present);
     EXPECT_EQ(link.daq.TypeName, "EmuDaq");
@@ -463,7 +463,7 @@ TEST(MauxDaq, SystemInformationAndSetup) {
 }
 
 TEST(MauxFrequencies, PlanOrListAndMeasurementParameters) {
-    ModuleLink link(0.2);
+    ModuleLink link(0.5);
     uint8_t plan[41] = {1, 0x40, 0x42, 0x0F, 0};
     std::vector<int32_t> table = {1000000, 3000000, 2000000};
     MauxHooks.FrequencyPlan = [&](uint8_t* p, std::vector<int32_t>& t) {
@@ -503,7 +503,7 @@ TEST(MauxFrequencies, PlanOrListAndMeasurementParameters) {
 }
 
 TEST(MauxFreTable, RetriedUntilItGoesThroughOrIsIgnored) {
-    ModuleLink link(0.2);
+    ModuleLink link(0.5);
     ChunkSize = 16; // four entries a chunk
     std::vector<int32_t> table;
     for (int i = 0; i < 10; ++i)

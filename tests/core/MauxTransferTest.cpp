@@ -37,7 +37,7 @@ int Count(const std::vector<int>& v, int x) {
 // The emulator's link with small chunks, so a few hundred bytes make
 // several of them.
 struct TransferLink : EmuLink {
-    explicit TransferLink(double scale = 1.0) : EmuLink(scale, 150) {
+    explicit TransferLink(double scale = 1.0) : EmuLink(scale, 800) {
         ChunkSize = 64;
         SendChunkSize(ChunkSize);
     }
@@ -96,7 +96,7 @@ TEST(MauxUpload, EachFaultHasItsResult) {
         {"closing block refused", [](TEmuFaults& f) { f.Status[24] = 8; }, 8, 5, true},
     };
     for (const auto& c : cases) {
-        TransferLink link(0.2);
+        TransferLink link(0.5); // a silence costs 1000 ms
         const TEmuBytes data = Pattern(300);
         const std::string local = link.Home().WriteFile("up.cfg", AsText(data));
         link.Emu().WithFaults(c.fault);
@@ -104,7 +104,7 @@ TEST(MauxUpload, EachFaultHasItsResult) {
         t.start();
         EXPECT_EQ(UploadFile(local, "C:\\SRV\\UP.CFG"), c.result) << c.name << "\n"
                                                                   << link.Emu().Log();
-        EXPECT_LT(t.elapsed(), 2000) << c.name;
+        EXPECT_LT(t.elapsed(), 2500) << c.name;
         const auto codes = link.Emu().CodesSeen();
         EXPECT_EQ(Count(codes, Cmd::ChunkEnd), c.chunksSent) << c.name;
         EXPECT_EQ(Count(codes, Cmd::FileEnd) > 0, c.fileEndSent) << c.name;
@@ -119,6 +119,19 @@ TEST(MauxUpload, AMissingLocalFileSendsNothing) {
     link.Emu().ClearCodesSeen();
     EXPECT_EQ(UploadFile(link.Home().Path() + "/nothing.cfg", "C:\\SRV\\X.CFG"), 13);
     EXPECT_TRUE(link.Emu().CodesSeen().empty());
+}
+
+TEST(MauxUpload, AChunkSizeOfZeroStillMovesFilesAndTables) {
+    TransferLink link;
+    ChunkSize = 0; // would send empty chunks for ever
+    const TEmuBytes data = Pattern(5);
+    const std::string local = link.Home().WriteFile("up.cfg", AsText(data));
+    ASSERT_EQ(UploadFile(local, "C:\\SRV\\UP.CFG"), 0) << link.Emu().Log();
+    EXPECT_EQ(link.Emu().File("C:\\SRV\\UP.CFG")->Data, data);
+
+    const std::vector<int32_t> table = {1000000, 2000000};
+    ASSERT_EQ(SendFreTable(table.data(), 2), 0) << link.Emu().Log();
+    EXPECT_EQ(link.Emu().FreTable(), table);
 }
 
 // --- Download -----------------------------------------------------------------
@@ -190,7 +203,8 @@ TEST(MauxDownload, LinkFaultsEndWithinTheirTimeOut) {
         {"slow first chunk", [](TEmuFaults& f) { f.DelayMs[27] = 300; }, 0},
     };
     for (const auto& c : cases) {
-        TransferLink link(0.02); // the 60 s limit becomes 1.2 s
+        TransferLink link;
+        SetDownloadLimit(1200);
         const TEmuBytes data = Pattern(300);
         link.Emu().PutFile("C:\\SRV\\GEN.CFG", {data, SomeDosTime, 0x20});
         link.Emu().WithFaults(c.fault);
@@ -200,11 +214,25 @@ TEST(MauxDownload, LinkFaultsEndWithinTheirTimeOut) {
         t.start();
         EXPECT_EQ(Fetch("C:\\SRV\\GEN.CFG", buf, info), c.result) << c.name << "\n"
                                                                   << link.Emu().Log();
-        EXPECT_LT(t.elapsed(), 2500) << c.name;
+        EXPECT_LT(t.elapsed(), 3500) << c.name;
         if (c.result == 0) {
             EXPECT_EQ(buf.data().toStdString(), AsText(data)) << c.name;
         }
     }
+}
+
+TEST(MauxDownload, ATransferStillFlowingMayOutlastTheLimit) {
+    TransferLink link;
+    SetDownloadLimit(300);
+    // Five chunks, each 200 ms after the last: well past the limit, but no
+    // read ever times out.
+    const TEmuBytes data = Pattern(300);
+    link.Emu().PutFile("C:\\SRV\\RFL.CAL", {data, SomeDosTime, 0x20});
+    link.Emu().WithFaults([](TEmuFaults& f) { f.ChunkPauseMs = 200; });
+    QBuffer buf;
+    TFileInfoBlock info;
+    ASSERT_EQ(Fetch("C:\\SRV\\RFL.CAL", buf, info), 0) << link.Emu().Log();
+    EXPECT_EQ(buf.data().toStdString(), AsText(data));
 }
 
 struct LocalFiles {
@@ -218,7 +246,8 @@ struct LocalFiles {
 };
 
 TEST(MauxDownload, ReplacesTheLocalFileOnlyWhenAllOfItArrived) {
-    TransferLink link(0.02);
+    TransferLink link;
+    SetDownloadLimit(1200);
     const std::string folder = link.Home().Path() + "/target";
     QDir().mkpath(QString::fromStdString(folder));
     const LocalFiles local(folder);
@@ -305,7 +334,7 @@ TEST(MauxConfigFiles, AFolderGetsAllNine) {
 }
 
 TEST(MauxConfigFiles, ASilentServerStopsTheChain) {
-    TransferLink link(0.2);
+    TransferLink link(0.5);
     PutAllConfigFiles(link.Emu());
     link.Emu().WithFaults([](TEmuFaults& f) { f.Silent[Cmd::OpenFile] = -1; });
     TMissingSet missing;

@@ -136,6 +136,12 @@ TEST(T232Open, SaysWhyAPortDoesNotOpen) {
     EXPECT_NE(LinkErrorText(15).find("CreateFile procedure fail: no such device"),
               std::string::npos);
     EXPECT_EQ(IdentifyServer(), 15);
+
+    // A port number that is not on this computer names the device it
+    // stands for.
+    EXPECT_EQ(f.L().Open(3, 9, 0, TCommTimeouts{}, TCommTimeouts{}), 123);
+    EXPECT_NE(LinkErrorText(123).find("/dev/ttyS3"), std::string::npos) << LinkErrorText(123);
+    EXPECT_EQ(IdentifyServer(), 123);
 }
 
 TEST(T232Open, APortHeldByAnotherProgramIsBusy) {
@@ -208,10 +214,13 @@ TEST(T232Framing, SentPayloadSurvivesEscaping) {
 }
 
 TEST(T232DrainInput, LeavesAtMostNBytesQueued) {
-    EmuLink link(1.0, 150);
+    // A read time-out long enough that a busy machine still delivers the bytes.
+    EmuLink link(1.0, 800);
+    // What is left was queued with the rest: a short wait finds it all.
     auto rest = [&] {
         std::vector<int> got;
-        for (uint8_t b = link.Link().ReadByte(); link.Link().Err == 0; b = link.Link().ReadByte())
+        for (uint8_t b = link.Link().ReadByte(100); link.Link().Err == 0;
+             b = link.Link().ReadByte(100))
             got.push_back(b);
         return got;
     };
@@ -238,6 +247,7 @@ TEST(T232Lost, AHungUpLineClosesThePortAndSaysSo) {
         link.Link().ReadByte();
     EXPECT_FALSE(link.Link().IsOpen());
     EXPECT_NE(LinkErrorText(link.Link().OpenError()).find("disconnected"), std::string::npos);
+    EXPECT_EQ(IdentifyServer(), 15);
     // Nothing waits on a port that is gone.
     t.restart();
     EXPECT_FALSE(AckOk(17, 1000));

@@ -33,6 +33,7 @@ TEST(SysPortsComPortIndex, ReadsTheNumberOfACaption) {
         {"COM", 0},
         {"no port here", 0},
         {"FT232R USB UART (ttyUSB1)", 33},
+        {"USB-COM485-PLUS1 (ttyUSB2)", 34},
         {"ttyACM2", 66},
         {"ttyS4", 4},
     };

@@ -13,7 +13,7 @@ namespace {
 using Kind = PromptScript::Kind;
 
 struct OfferLink : EmuLink {
-    OfferLink() : EmuLink(0.2, 150) {
+    OfferLink() : EmuLink(0.5, 500) {
         for (const char* f : {"C:\\SRV\\VANTOR.CFG", "C:\\SRV\\SDET.CFG", "C:\\SRV\\RFL.CAL"})
             Emu().PutFile(f, {TEmuBytes(50, 0x41), 0x3E6570F0, 0x20});
     }

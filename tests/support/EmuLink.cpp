@@ -25,6 +25,7 @@ EmuLink::EmuLink(double waitScale, int readTimeoutMs, const std::string& extraCo
                                      "\r\nRS_RDTOUTCON=" + t + "\r\nUSB_RDTOUTCON=" + t + "\r\n" +
                                      extraConfig);
     SetWaitScale(waitScale);
+    SetDownloadLimit(0);
     MauxHooks = TMauxHooks{};
     InitRs232Obj(0);
 }
@@ -32,6 +33,7 @@ EmuLink::EmuLink(double waitScale, int readTimeoutMs, const std::string& extraCo
 EmuLink::~EmuLink() {
     FreeGlobals();
     SetWaitScale(1.0);
+    SetDownloadLimit(0);
     SetTickOffset(0);
     MauxHooks = TMauxHooks{};
 }

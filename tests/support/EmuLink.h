@@ -5,7 +5,8 @@
 //
 // Tests that script silence pass a wait scale below 1 (every protocol
 // time-out shrinks by it) and a short per-byte read time-out; the program's
-// own values are untouched.
+// own values are untouched. A download's 60 s limit is set apart
+// (SetDownloadLimit), so its waits for acknowledgements keep their length.
 //
 //     EmuLink link(0.1);
 //     link.Emu().WithFaults([](TEmuFaults& f) { f.Silent[42] = -1; });

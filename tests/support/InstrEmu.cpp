@@ -849,6 +849,7 @@ void InstrumentEmulator::SendDownloadChunk() {
     o.push_back(kChunkEnd);
     Note("EMU  chunk " + std::to_string(downChunk_) + " [" + std::to_string(n) + " bytes" +
          (corrupt ? ", bad sum]" : "]"));
+    Delay(faults_.ChunkPauseMs);
     Emit(o);
     rawStatus_ = true;
 }

@@ -108,6 +108,9 @@ struct TEmuFaults {
     // Download: this many data bytes are sent before chunk 0 (a flood that
     // no receive buffer holds).
     int FloodBytes = 0;
+    // Download: each chunk goes out this many milliseconds after the answer
+    // to the previous one (a slow line that keeps flowing).
+    int ChunkPauseMs = 0;
 
     // Upload and table: chunk k is answered 41 (send again) n times.
     int ResendChunk = -1;
