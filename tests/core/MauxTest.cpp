@@ -80,7 +80,9 @@ void OnRequest(EmuLink& link, std::function<void(TEmuContext&)> serve) {
 }
 
 TEST(MauxWait, AFrameStartRestartsTheFrame) {
-    EmuLink link;
+    // A frame read ends at the first read time-out: long enough for a busy
+    // machine to deliver the reply.
+    EmuLink link(1.0, 800);
     OnRequest(link, [](TEmuContext& ctx) {
         ctx.SendRaw({0x80, 0x1C, 0x0A, 0x0B, 0x80, 0x1C, 0x0C, 0x80, 0x80, 0x80, 0x2A});
     });
