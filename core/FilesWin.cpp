@@ -134,6 +134,10 @@ void MakeBackupFile(const std::string& name) {
         return;
     const std::string bak = ChangeFileExtTo(name, "bak");
     const std::string oldBak = PathIgnoringCase(bak);
+    // A file that already carries the backup name is its own backup:
+    // deleting "the old backup" would delete the file itself.
+    if (QFileInfo(Q(oldBak)) == QFileInfo(Q(name)))
+        return;
     if (QFileInfo::exists(Q(oldBak)))
         DeleteFileForce(oldBak);
     QFile::rename(Q(name), Q(bak));

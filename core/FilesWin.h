@@ -55,7 +55,8 @@ std::string PathIgnoringCase(const std::string& path);
 // Makes the file writable and deletes it; failures are ignored.
 void DeleteFileForce(const std::string& name);
 // When `name` exists: deletes name.bak (even read-only), then renames the
-// file to it. Failures are ignored.
+// file to it. A file whose own name is that backup name stays untouched.
+// Failures are ignored.
 void MakeBackupFile(const std::string& name);
 
 struct TFileInfo {

@@ -76,6 +76,15 @@ TEST_F(FilesWinFolder, InUserDirKeepsOnlyTheFileName) {
         EXPECT_EQ(InUserDir(c.name), c.expected) << c.name;
 }
 
+TEST_F(FilesWinFolder, InExeDirKeepsOnlyTheFileName) {
+    const std::string dir = GetExeDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.front(), '/'); // a full path
+    EXPECT_EQ(InExeDir("C:\\Program Files\\Selvik\\help.txt"), dir + "help.txt");
+    EXPECT_EQ(InExeDir("../../help.txt"), dir + "help.txt");
+    EXPECT_EQ(InExeDir(".."), "");
+}
+
 TEST_F(FilesWinFolder, InDirAddsAMissingSeparator) {
     const std::string dir = home_.Path() + "/data";
     EXPECT_EQ(InDir("x\\a.txt", dir), dir + "/a.txt");
@@ -108,6 +117,15 @@ TEST_F(FilesWinFolder, MakeBackupFileReplacesAReadOnlyBackup) {
     MakeBackupFile(file);
     EXPECT_FALSE(Exists(file));
     EXPECT_EQ(ReadWholeFile(bak), "new");
+}
+
+TEST_F(FilesWinFolder, MakeBackupFileNeverDeletesTheFileItself) {
+    for (const char* name : {"KVX.bak", "KVX.BAK"}) {
+        const std::string file = home_.WriteFile(name, "only copy");
+        MakeBackupFile(file);
+        EXPECT_EQ(ReadWholeFile(file), "only copy") << name;
+        QFile::remove(Q(file));
+    }
 }
 
 TEST_F(FilesWinFolder, MakeBackupFileOfAMissingFileDoesNothing) {
