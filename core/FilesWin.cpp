@@ -1,6 +1,7 @@
 #include "core/FilesWin.h"
 
 #include "core/NewRut.h"
+#include "core/NewStr.h"
 
 #include "Version.h"
 
@@ -283,21 +284,17 @@ bool TTextFile::ReadToken(std::string& token) {
 
 namespace {
 
-// Token syntax of the classic reads: an optional sign, then the number
-// itself; "inf", "nan" and doubled signs are not numbers.
-template <typename T, typename... Fmt>
-bool ParseNumber(const std::string& token, T& value, Fmt... fmt) {
+// Integer token of the classic reads: an optional sign, then decimal digits.
+bool ParseInt(const std::string& token, int32_t& value) {
     const char* first = token.data();
     const char* last = first + token.size();
-    const char* digits = first;
-    if (digits != last && (*digits == '+' || *digits == '-'))
-        ++digits;
-    if (first != last && *first == '+')
-        first = digits; // from_chars takes no "+"
-    if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
-        return false;
-    T v{};
-    const auto [end, ec] = std::from_chars(first, last, v, fmt...);
+    if (first != last && *first == '+') {
+        ++first; // from_chars takes no "+"
+        if (first == last || *first < '0' || *first > '9')
+            return false;
+    }
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
     if (ec != std::errc() || end != last)
         return false;
     value = v;
@@ -322,13 +319,11 @@ bool TTextFile::ReadNumber(const std::function<bool(const std::string&)>& parse)
 }
 
 bool TTextFile::ReadReal(Extended& value) {
-    return ReadNumber([&value](const std::string& t) {
-        return ParseNumber(t, value, std::chars_format::general);
-    });
+    return ReadNumber([&value](const std::string& t) { return TextToReal(t, value); });
 }
 
 bool TTextFile::ReadInt(int32_t& value) {
-    return ReadNumber([&value](const std::string& t) { return ParseNumber(t, value); });
+    return ReadNumber([&value](const std::string& t) { return ParseInt(t, value); });
 }
 
 int32_t TTextFile::TakeIoResult() {

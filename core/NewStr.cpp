@@ -74,75 +74,6 @@ std::string StripToNumberChars(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// Reads the whole of `s` as sign, digits, optional point and decimals,
-// optional exponent. Values too small for the extended range become zero;
-// values too large are not a number.
-bool ReadReal(const std::string& s, Extended& value) {
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    const char* const start = p;
-    int intDigits = 0, fracDigits = 0;
-    int firstNonZero = -1; // decimal position of the leading significant digit
-    int pos = 0;
-    while (p < end && IsDigit(*p)) {
-        if (firstNonZero < 0 && *p != '0')
-            firstNonZero = pos;
-        ++intDigits, ++pos, ++p;
-    }
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p)) {
-            if (firstNonZero < 0 && *p != '0')
-                firstNonZero = pos;
-            ++fracDigits, ++pos, ++p;
-        }
-    }
-    if (intDigits + fracDigits == 0)
-        return false;
-    long expValue = 0;
-    if (p < end && (*p == 'E' || *p == 'e')) {
-        ++p;
-        bool expNegative = false;
-        if (p < end && (*p == '+' || *p == '-')) {
-            expNegative = *p == '-';
-            ++p;
-        }
-        if (p >= end || !IsDigit(*p))
-            return false;
-        while (p < end && IsDigit(*p)) {
-            if (expValue < 100000)
-                expValue = expValue * 10 + (*p - '0');
-            ++p;
-        }
-        if (expNegative)
-            expValue = -expValue;
-    }
-    if (p != end)
-        return false;
-    if (firstNonZero < 0) {
-        value = negative ? -0.0L : 0.0L;
-        return true;
-    }
-    Extended v = 0;
-    const auto r = std::from_chars(start, end, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Decimal magnitude of the leading digit tells underflow from overflow.
-        const long magnitude = static_cast<long>(intDigits) - 1 - firstNonZero + expValue;
-        if (magnitude >= 0)
-            return false;
-        v = 0;
-    } else if (r.ec != std::errc() || r.ptr != end) {
-        return false;
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
 // Decimal digits of a finite x: 0.d[0]d[1]..d[17] x 10^point, rounded to 18
 // significant digits first (the precision the program has always printed
 // with), so that 1.0005 prints as 1.001 with three decimals.
@@ -260,6 +191,72 @@ std::string Trimmed(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+bool TextToReal(const std::string& s, Extended& value) {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const start = p;
+    int intDigits = 0, fracDigits = 0;
+    int firstNonZero = -1; // decimal position of the leading significant digit
+    int pos = 0;
+    while (p < end && IsDigit(*p)) {
+        if (firstNonZero < 0 && *p != '0')
+            firstNonZero = pos;
+        ++intDigits, ++pos, ++p;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && IsDigit(*p)) {
+            if (firstNonZero < 0 && *p != '0')
+                firstNonZero = pos;
+            ++fracDigits, ++pos, ++p;
+        }
+    }
+    if (intDigits + fracDigits == 0)
+        return false;
+    long expValue = 0;
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool expNegative = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            expNegative = *p == '-';
+            ++p;
+        }
+        if (p >= end || !IsDigit(*p))
+            return false;
+        while (p < end && IsDigit(*p)) {
+            if (expValue < 100000)
+                expValue = expValue * 10 + (*p - '0');
+            ++p;
+        }
+        if (expNegative)
+            expValue = -expValue;
+    }
+    if (p != end)
+        return false;
+    if (firstNonZero < 0) {
+        value = negative ? -0.0L : 0.0L;
+        return true;
+    }
+    Extended v = 0;
+    const auto r = std::from_chars(start, end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Decimal magnitude of the leading digit tells underflow from overflow.
+        const long magnitude = static_cast<long>(intDigits) - 1 - firstNonZero + expValue;
+        if (magnitude >= 0)
+            return false;
+        v = 0;
+    } else if (r.ec != std::errc() || r.ptr != end) {
+        return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 void SplitKeyValue(std::string& line, std::string& key) {
     key.clear();
     const std::size_t eq = line.find('=');
@@ -306,7 +303,7 @@ Extended StrToFloatRange(const std::string& text, int32_t mode, int32_t& errCode
     std::string s = text;
     std::replace(s.begin(), s.end(), ',', '.');
     Extended v = 0;
-    if (!ReadReal(StripToNumberChars(s), v)) {
+    if (!TextToReal(StripToNumberChars(s), v)) {
         errCode = 1;
         return def;
     }

@@ -39,6 +39,12 @@ bool ParseIndexedKey(std::string& key, const std::string& prefix, int32_t& index
 int32_t StrToIntRange(const std::string& text, int32_t def, int32_t minimum, int32_t maximum,
                       int32_t mode);
 
+// Reads the whole text as a real: an optional sign, digits with an optional
+// point, an optional exponent with "E" or "e"; nothing else, blanks neither.
+// A value too small for the extended range reads as zero; one too large is
+// refused.
+bool TextToReal(const std::string& text, Extended& value);
+
 // Reads a real after turning "," into "." and stripping from both ends every
 // character that cannot belong to a number. errCode: 0 valid, 1 not a number
 // (result = default; also a value too large for the extended range), 2 below

@@ -4,7 +4,6 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -27,52 +26,11 @@ class TQuietPrompts final : public TPromptHandler {
 TQuietPrompts quietPrompts;
 TPromptHandler* currentHandler = nullptr;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Reads the whole text as a real: leading blanks, an optional sign, digits
-// with an optional point, an optional exponent, and nothing after it. Written
-// by hand because the C library's parser follows the user's locale.
+// The whole text as a real after leading blanks (see TextToReal).
 bool ParseReal(std::string_view t, Extended& value) {
-    std::size_t i = 0;
-    while (i < t.size() && t[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
-    const std::size_t start = i;
-    std::size_t digits = 0;
-    while (i < t.size() && IsDigit(t[i]))
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && IsDigit(t[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        std::size_t expDigits = 0;
-        while (i < t.size() && IsDigit(t[i]))
-            ++i, ++expDigits;
-        if (expDigits == 0)
-            return false;
-    }
-    if (i != t.size())
-        return false;
-    // The sign was read above; from_chars would refuse a "+".
-    std::string body(t.substr(start));
-    Extended v = 0;
-    const auto r =
-        std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != body.data() + body.size())
-        return false;
-    value = negative ? -v : v;
-    return true;
+    const std::size_t first = t.find_first_not_of(' ');
+    return TextToReal(
+        std::string(first == std::string_view::npos ? t.substr(t.size()) : t.substr(first)), value);
 }
 
 std::string CommasToPoints(std::string t) {

@@ -254,6 +254,13 @@ TEST_F(FilesWinTextFile, RejectsWhatIsNotANumber) {
         EXPECT_EQ(v, -1) << token;
         EXPECT_NE(f.TakeIoResult(), 0) << token;
     }
+    for (const char* token : {"+-5", "-+5", "++5", "+", "-", "1.5", "5e1", "2147483648"}) {
+        TTextFile f = Open(token);
+        int32_t i = -1;
+        EXPECT_FALSE(f.ReadInt(i)) << token;
+        EXPECT_EQ(i, -1) << token;
+        EXPECT_NE(f.TakeIoResult(), 0) << token;
+    }
 }
 
 TEST_F(FilesWinTextFile, LineAndCharacterReads) {
