@@ -66,7 +66,10 @@ void SetDownloadLimit(int32_t ms) {
 int32_t ScaledMs(int32_t ms) {
     if (ms <= 0 || waitScale == 1.0)
         return ms;
-    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(ms * waitScale)));
+    // A floor keeps a shortened wait long enough for an answer that is on its
+    // way when the machine is busy.
+    const int32_t scaled = static_cast<int32_t>(std::lround(ms * waitScale));
+    return std::min(ms, std::max<int32_t>(ScaledMsFloor, scaled));
 }
 
 // --- Small helpers ----------------------------------------------------------

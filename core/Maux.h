@@ -46,7 +46,8 @@ void SetWaitScale(double scale);
 // Test seam: the time after which a read time-out ends a download, in place
 // of the 60 s (0 restores them); the wait scale does not apply to it.
 void SetDownloadLimit(int32_t ms);
-// `ms` under the scale, at least 1 for a positive `ms`.
+// `ms` under the scale, but never below ScaledMsFloor (nor above `ms`).
+constexpr int32_t ScaledMsFloor = 200;
 int32_t ScaledMs(int32_t ms);
 
 // --- Hooks ----------------------------------------------------------------
