@@ -84,24 +84,6 @@ struct TReadPoint {
     Extended power = 1;
 };
 
-// Strict whole-token conversion, "." decimal point, the number syntax of
-// the other reads of the file ("inf" and "nan" are not numbers).
-bool TokenReal(const std::string& t, Extended& v) {
-    const char* first = t.data();
-    const char* last = first + t.size();
-    const char* digits = first != last && (*first == '+' || *first == '-') ? first + 1 : first;
-    if (digits == last || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
-        return false;
-    if (*first == '+')
-        first = digits;
-    long double x = 0;
-    const auto res = std::from_chars(first, last, x);
-    if (res.ec != std::errc() || res.ptr != last)
-        return false;
-    v = x;
-    return true;
-}
-
 } // namespace
 
 // --- Construction -------------------------------------------------------------
@@ -306,7 +288,7 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
             TReadPoint p;
             std::string token;
             ExtractWord(rest, token);
-            if (!TokenReal(token, p.power))
+            if (!TextToReal(token, p.power))
                 p.power = 1.0L;
             p.fre = HzToFre(hz);
             std::array<complex, 4> q{};

@@ -24,21 +24,8 @@ constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 // A text that converts entirely to a number (blanks in front allowed, as in
 // the classic conversion); "." is the decimal point.
 bool WholeTextToNumber(const std::string& text, Extended& v) {
-    std::size_t b = 0;
-    while (b < text.size() && text[b] == ' ')
-        ++b;
-    if (b == text.size())
-        return false;
-    const char* first = text.data() + b;
-    const char* last = text.data() + text.size();
-    if (*first == '+')
-        ++first;
-    long double x = 0;
-    const auto res = std::from_chars(first, last, x);
-    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(x))
-        return false;
-    v = x;
-    return true;
+    const std::size_t b = text.find_first_not_of(' ');
+    return b != std::string::npos && TextToReal(text.substr(b), v);
 }
 
 struct TBuiltInRow {

@@ -1,6 +1,7 @@
 #include "core/Det0.h"
 
 #include "core/FilesWin.h"
+#include "core/NewStr.h"
 
 #include <algorithm>
 #include <cctype>
@@ -163,28 +164,7 @@ void TDetScanner::SkipLine() {
 }
 
 bool TokenToReal(const std::string& t, Extended& v) {
-    if (t.empty())
-        return false;
-    // Only what a number can hold: from_chars alone would take "inf" or "nan".
-    for (char c : t)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' ||
-              c == 'e' || c == 'E'))
-            return false;
-    const char* first = t.data();
-    const char* last = t.data() + t.size();
-    bool neg = false;
-    if (*first == '+' || *first == '-') {
-        neg = *first == '-';
-        ++first;
-    }
-    if (first == last || *first == '+' || *first == '-')
-        return false;
-    long double x = 0;
-    const auto [end, ec] = std::from_chars(first, last, x, std::chars_format::general);
-    if (ec != std::errc() || end != last)
-        return false;
-    v = neg ? -x : x;
-    return true;
+    return TextToReal(t, v);
 }
 
 bool TokenToInt(const std::string& t, int32_t& v) {
