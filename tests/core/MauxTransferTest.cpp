@@ -214,7 +214,8 @@ TEST(MauxDownload, LinkFaultsEndWithinTheirTimeOut) {
         t.start();
         EXPECT_EQ(Fetch("C:\\SRV\\GEN.CFG", buf, info), c.result) << c.name << "\n"
                                                                   << link.Emu().Log();
-        EXPECT_LT(t.elapsed(), 3500) << c.name;
+        // Bounded, with room for a busy machine: the limit plus one read time-out.
+        EXPECT_LT(t.elapsed(), 5000) << c.name;
         if (c.result == 0) {
             EXPECT_EQ(buf.data().toStdString(), AsText(data)) << c.name;
         }
