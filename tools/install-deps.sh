@@ -8,7 +8,6 @@ packages=(
   qt6-base-dev qt6-serialport-dev
   libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xauth xvfb
 )
 
 missing=()
