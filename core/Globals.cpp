@@ -9,6 +9,7 @@
 #include "core/TauxD.h"
 #include "core/Track.h"
 #include "core/WinDirs.h"
+#include "ui/Displ.h"
 
 namespace {
 bool created = false;
@@ -25,12 +26,15 @@ void CreateGlobals() {
     InitTrackDefaults();
     CableObj = new TCable;
     KufObj = new TKuf;
+    DisplObj = new TDispl;
     AllocDataBuffers();
 }
 
 void FreeGlobals() {
     if (!created)
         return;
+    delete DisplObj;
+    DisplObj = nullptr;
     delete KufObj;
     KufObj = nullptr;
     FreeDataBuffers();
