@@ -8,7 +8,11 @@
 // Stray bytes, frames of other codes and acknowledgements of other commands
 // are skipped. Waits read a 32-bit millisecond tick counter and end when
 // their time-out has passed, or when the elapsed time computes below -100 ms
-// (the counter wrapped). A single read never waits past the wait's deadline.
+// (the counter wrapped). The check comes after each byte, and each byte may
+// take the port's whole read time-out: a wait lasts its time-out plus at
+// most one read time-out, and a reply that starts within that is taken
+// whole. A polled wait shorter than the read time-out (AckOk(code, 100))
+// therefore waits one read time-out for its first byte.
 //
 // Payloads are little-endian; Single/Double are IEEE 754; a short string of
 // n is a length byte and n characters (the length byte is clamped to n).
@@ -119,9 +123,12 @@ extern int32_t RxBadCount;
 // A frame start restarts the time-out (a few times at most, so a babbling
 // line cannot hold the wait). Controls outside a frame and data bytes
 // outside a frame are skipped; a frame longer than RxBufSize is no frame.
-// False on a read time-out, a link failure or the time-out. Edition seam.
+// False on a read time-out (the port's, not what is left of timeoutMs), a
+// link failure or the time-out. Edition seam.
 bool ReadFrame(uint8_t* data, int32_t& len, uint8_t& code, int32_t timeoutMs);
-// Frames until one of `code` arrives (others discarded); edition seam.
+// Frames until one of `code` arrives (others discarded), each frame read
+// with the whole time-out, the wait's own counted from its start; edition
+// seam.
 bool WaitFrame(uint8_t code, int32_t timeoutMs, uint8_t* data, int32_t& len);
 // Frames until the acknowledgement of `code` arrives (exactly 2 bytes);
 // status := its status byte (0xFF when none came); edition seam.

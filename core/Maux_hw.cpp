@@ -21,15 +21,13 @@ namespace {
 // line that keeps sending frame starts cannot hold a wait for ever.
 constexpr int MaxFrameRestarts = 4;
 
-int32_t Left(int32_t timeout, int64_t elapsed) {
-    return static_cast<int32_t>(std::clamp<int64_t>(timeout - elapsed, 0, timeout));
-}
-
 bool TimeUp(int64_t elapsed, int32_t timeout) {
     return elapsed > timeout || elapsed < -100;
 }
 
-// ReadFrame with a time-out already scaled.
+// ReadFrame with a time-out already scaled. Each byte may take the port's
+// whole read time-out, however little of the frame's time-out is left: a
+// reply that starts late is still read whole.
 bool ReadFrameFor(uint8_t* data, int32_t& len, uint8_t& code, int32_t timeout) {
     T232* link = Rs232Obj;
     len = 0;
@@ -41,12 +39,9 @@ bool ReadFrameFor(uint8_t* data, int32_t& len, uint8_t& code, int32_t timeout) {
     link->SetError(0);
     uint32_t start = TickCount();
     for (;;) {
-        const int64_t elapsed = TicksSince(start);
-        if (TimeUp(elapsed, timeout))
-            return false;
         uint8_t b = 0;
         bool isCtrl = false;
-        link->ReadByteEsc(b, isCtrl, Left(timeout, elapsed));
+        link->ReadByteEsc(b, isCtrl);
         if (link->Err != 0)
             return false;
         if (isCtrl) {
@@ -68,6 +63,8 @@ bool ReadFrameFor(uint8_t* data, int32_t& len, uint8_t& code, int32_t timeout) {
                 len = 0;
             }
         }
+        if (TimeUp(TicksSince(start), timeout))
+            return false;
     }
 }
 
@@ -88,7 +85,9 @@ bool WaitFrame(uint8_t code, int32_t timeoutMs, uint8_t* data, int32_t& len) {
         if (TimeUp(elapsed, timeout) || !link || !link->IsOpen())
             return false;
         uint8_t got = 0;
-        if (ReadFrameFor(data, len, got, Left(timeout, elapsed)) && got == code)
+        // Every frame read gets the whole time-out: the wait's own check
+        // above ends it.
+        if (ReadFrameFor(data, len, got, timeout) && got == code)
             return true;
     }
 }
@@ -104,8 +103,8 @@ bool WaitAck(uint8_t code, int32_t timeoutMs, uint8_t& status) {
         if (TimeUp(elapsed, timeout) || !link || !link->IsOpen())
             return false;
         uint8_t got = 0;
-        if (ReadFrameFor(buf, RxLen, got, Left(timeout, elapsed)) && got == Cmd::Confirm &&
-            RxLen == 2 && buf[0] == code) {
+        if (ReadFrameFor(buf, RxLen, got, timeout) && got == Cmd::Confirm && RxLen == 2 &&
+            buf[0] == code) {
             status = buf[1];
             return true;
         }

@@ -107,12 +107,12 @@ void T232::SendStringFrame(const std::string& text, uint8_t code) {
     SendFramed([&] { SendString(text); }, code);
 }
 
-void T232::ReadByteEsc(uint8_t& b, bool& isCtrl, int32_t maxWaitMs) {
+void T232::ReadByteEsc(uint8_t& b, bool& isCtrl) {
     isCtrl = false;
-    b = ReadByte(maxWaitMs);
+    b = ReadByte();
     if (Err != 0 || b != Esc)
         return;
-    b = ReadByte(maxWaitMs);
+    b = ReadByte();
     isCtrl = b != Esc;
 }
 

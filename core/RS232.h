@@ -101,9 +101,10 @@ class T232 : public TCommun {
     // port is not open: Err 6 and ReadFail (0xFF). Edition seam.
     uint8_t ReadByte(int32_t maxWaitMs = -1);
     // One logical byte: 0x80 0x80 gives the data byte 0x80, 0x80 c the
-    // control c. A failed read after the escape gives the control 0xFF with
-    // Err 6; callers stop on Err in both cases.
-    void ReadByteEsc(uint8_t& b, bool& isCtrl, int32_t maxWaitMs = -1);
+    // control c. Each of its reads waits the port's whole read time-out. A
+    // failed read after the escape gives the control 0xFF with Err 6;
+    // callers stop on Err in both cases.
+    void ReadByteEsc(uint8_t& b, bool& isCtrl);
     // Discards queued input until at most n bytes are queued (n < 0: until a
     // read times out); at most 10001 reads. Edition seam.
     void DrainInput(int32_t n);

@@ -12,6 +12,7 @@
 #include "core/RecIO.h"
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
+#include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "support/EmuLink.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +41,8 @@ void WriteUserFile(const std::string& name, const std::string& text) {
 // The emulator's link and the global measurement system built on it.
 struct KufLink {
     EmuLink link;
-    explicit KufLink(const std::string& vantorCfg = "DEVNAME=Vantor 9\r\n") {
+    explicit KufLink(const std::string& vantorCfg = "DEVNAME=Vantor 9\r\n", int readTimeoutMs = 300)
+        : link(1.0, readTimeoutMs) {
         if (!vantorCfg.empty())
             WriteUserFile("VANTOR.CFG", vantorCfg);
     }
@@ -434,6 +437,32 @@ TEST(KufPointFrame, FetchedThroughTheLink) {
         EXPECT_EQ(k.Spe->Readings[i], 30000 + i) << i;
     }
     EXPECT_EQ(dev.FramesSent(), 7);
+}
+
+TEST(KufPointFrame, AReplyThatStartsLateIsThatPointWithNoRepeatRequest) {
+    // The program's own read time-out of a byte: a reply may start that late.
+    KufLink r("DEVNAME=Vantor 9\r\n", 1000);
+    TKuf& k = r.Init();
+    k.N = 3;
+    std::vector<TEmuPoint> points(3);
+    for (int i = 0; i < 3; ++i) {
+        points[i].Fre = k.Fr[i];
+        points[i].Det = {i + 1, i + 2, i + 3, 100 * i + 4};
+    }
+    EmuPointDevice dev(r.Emu());
+    dev.SetPoints(points);
+    for (int late : {150, 400}) {
+        r.Emu().WithFaults([&](TEmuFaults& f) { f.DelayMs[Cmd::SendNext] = late; });
+        r.Emu().ClearCodesSeen();
+        for (int i = 0; i < 3; ++i) {
+            int32_t p = -1;
+            ASSERT_TRUE(ReceivePoint(p)) << late << " ms\n" << r.Emu().Log();
+            EXPECT_EQ(p, i) << late << " ms";
+            EXPECT_EQ(k.Refl->RawAt(4, i), 100 * i + 4) << late << " ms";
+        }
+        const auto codes = r.Emu().CodesSeen();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), Cmd::FetchLast), 0) << late << " ms";
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -68,7 +70,8 @@ TEST(MauxWait, EveryRefusalOrSilenceIsAFailureWithinItsTimeOut) {
         bool ok = true;
         const int64_t ms = Timed([&] { ok = AckOk(18, 2000); });
         EXPECT_FALSE(ok) << c.name;
-        EXPECT_LT(ms, 1000 + 500) << c.name;
+        // The time-out, one read time-out (300 ms) and room for a busy machine.
+        EXPECT_LT(ms, 1000 + 300 + 500) << c.name;
     }
 }
 
@@ -102,6 +105,103 @@ TEST(MauxWait, AFrameLongerThanTheBufferIsNoFrame) {
     ASSERT_TRUE(WaitFrame(42, 2000, RxBuf.data(), RxLen)) << link.Emu().Log();
     EXPECT_EQ(RxLen, 2);
     EXPECT_EQ(RxBuf[0], 7);
+}
+
+// The program's own read time-out of one byte (1000 ms constant + 2 ms).
+constexpr int ReadTimeout = 1002;
+// Room for a busy machine in the upper bounds of timed waits.
+constexpr int Slack = 700;
+
+TEST(MauxWait, AReplyThatStartsLateButWithinAReadTimeOutIsTaken) {
+    EmuLink link(1.0, 1000);
+    struct Case {
+        const char* name;
+        uint8_t code; // requested by this control, answered `lateMs` late
+        int lateMs;
+        std::function<bool()> wait;
+    };
+    int32_t version = 0;
+    auto serverNumber = [&] {
+        version = 0;
+        if (!WaitFrame(42, 100, RxBuf.data(), RxLen) || RxLen != 2)
+            return false;
+        version = RxBuf[0] | RxBuf[1] << 8;
+        return true;
+    };
+    // The sweep start is polled three times for 100 ms; each poll waits one
+    // read time-out for the first byte of its acknowledgement.
+    const Case cases[] = {
+        {"server number 150 ms late", 42, 150, serverNumber},
+        {"server number 400 ms late", 42, 400, serverNumber},
+        {"sweep start 400 ms late", 17, 400, [] { return WaitForResponse(17, 3) == 0; }},
+        {"sweep start 1500 ms late", 17, 1500, [] { return WaitForResponse(17, 3) == 0; }},
+    };
+    for (const auto& c : cases) {
+        link.Emu().WithFaults([&](TEmuFaults& f) {
+            f = TEmuFaults{};
+            f.DelayMs[c.code] = c.lateMs;
+        });
+        link.Link().Purge();
+        SendControl(c.code);
+        EXPECT_TRUE(c.wait()) << c.name << "\n" << link.Emu().Log();
+    }
+    EXPECT_EQ(version, 26);
+
+    // Later than three polls: no acknowledgement, after three read time-outs.
+    link.Emu().WithFaults([](TEmuFaults& f) { f.DelayMs[17] = 3500; });
+    link.Link().Purge();
+    SendControl(17);
+    int32_t r = -1;
+    const int64_t ms = Timed([&] { r = WaitForResponse(17, 3); });
+    EXPECT_EQ(r, 2);
+    EXPECT_GE(ms, 3 * ReadTimeout - 10);
+    EXPECT_LT(ms, 3 * ReadTimeout + Slack);
+}
+
+TEST(MauxWait, SilenceEndsAWaitAfterItsTimeOutAndAtMostOneReadTimeOutMore) {
+    struct Case {
+        int readMs;     // the port's read time-out constant
+        int32_t waitMs; // the wait's time-out
+    };
+    // Read time-outs shorter and longer than the wait.
+    const Case cases[] = {{300, 100}, {300, 1000}, {1000, 100}};
+    for (const auto& c : cases) {
+        EmuLink link(1.0, c.readMs);
+        const int readTimeout = link.Link().ReadTimeoutMs();
+        const std::pair<const char*, std::function<bool()>> waits[] = {
+            {"WaitFrame", [&] { return WaitFrame(42, c.waitMs, RxBuf.data(), RxLen); }},
+            {"WaitAck",
+             [&] {
+                 uint8_t status = 0;
+                 return WaitAck(18, c.waitMs, status);
+             }},
+        };
+        for (const auto& [name, wait] : waits) {
+            bool got = true;
+            const int64_t ms = Timed([&] { got = wait(); });
+            const std::string at = std::string(name) + " " + std::to_string(c.waitMs) +
+                                   " ms, read time-out " + std::to_string(readTimeout) + " ms";
+            EXPECT_FALSE(got) << at;
+            EXPECT_GE(ms, c.waitMs - 2) << at;
+            EXPECT_LT(ms, c.waitMs + readTimeout + Slack) << at;
+        }
+    }
+}
+
+TEST(MauxWait, ALineThatKeepsStartingFramesCannotHoldAWait) {
+    EmuLink link;
+    // Frame starts with a byte each, for longer than the wait may last.
+    OnRequest(link, [](TEmuContext& ctx) {
+        for (int i = 0; i < 150; ++i) {
+            ctx.SendRaw({0x80, 0x1C, 0x01});
+            ctx.Pause(20);
+        }
+    });
+    bool got = true;
+    // A few restarts of 200 ms each and a read time-out of 300 ms at most.
+    const int64_t ms = Timed([&] { got = WaitFrame(42, 200, RxBuf.data(), RxLen); });
+    EXPECT_FALSE(got);
+    EXPECT_LT(ms, 2500);
 }
 
 TEST(MauxWait, AWrappingTickCounterEndsTheWait) {
