@@ -2,6 +2,24 @@
 
 #include <cstdint>
 
+void TDev::InitDefaults() {
+    TAdam::Init();
+    Present = false;
+    Show = true;
+    TypeName = "NoName";
+    SerNo.clear();
+    LimitsSet = false;
+    FreMin = 0;
+    FreMax = 0;
+    MaxPts = 0;
+    FreMinDev = 0;
+    FreMaxDev = 0;
+    FreStep = 0;
+    MenuFre = 0;
+    DisplayTypes.reset();
+    ShownNow = false;
+}
+
 std::string TDev::IdString() const {
     return TypeName + "  S/No=" + SerNo;
 }

@@ -14,9 +14,9 @@ class TDev : public TAdam {
   public:
     TDev() = default;
 
-    // Edition seam: TAdam::Init and the defaults below. The instrument body
-    // leaves Present false until the instrument reports the device; the
-    // simulation body makes every device present.
+    // Edition seam: TAdam::Init and the defaults below (InitDefaults). The
+    // instrument body leaves Present false until the instrument reports the
+    // device; the simulation body makes every device present.
     void Init();
 
     // TypeName + "  S/No=" + SerNo.
@@ -46,6 +46,10 @@ class TDev : public TAdam {
     int32_t MenuFre = 0;           // frequency in menu captions (generator only)
     std::bitset<256> DisplayTypes; // display types that can show this device
     bool ShownNow = false;         // its trace belongs to the current display type
+
+  protected:
+    // What both Init bodies set: TAdam::Init, Present false and the defaults.
+    void InitDefaults();
 };
 
 class TMerak : public TDev {

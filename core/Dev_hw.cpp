@@ -1,19 +1,6 @@
 #include "core/Dev.h"
 
+// Instrument edition: a device is absent until the instrument reports it.
 void TDev::Init() {
-    TAdam::Init();
-    Present = false;
-    Show = true;
-    TypeName = "NoName";
-    SerNo.clear();
-    LimitsSet = false;
-    FreMin = 0;
-    FreMax = 0;
-    MaxPts = 0;
-    FreMinDev = 0;
-    FreMaxDev = 0;
-    FreStep = 0;
-    MenuFre = 0;
-    DisplayTypes.reset();
-    ShownNow = false;
+    InitDefaults();
 }

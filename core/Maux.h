@@ -19,7 +19,10 @@
 //
 // Edition seam: the routines marked so below have an instrument body
 // (Maux_hw.cpp) and a simulation body with the same name, arguments and
-// result; the simulation body sends and awaits nothing and reports success.
+// result; the simulation body sends and awaits nothing and reports success
+// (SendGenCommand and SendSpeSetup still refuse codes other than their two),
+// storing into the module records what the instrument's reply would have.
+// Frames it does not receive leave the caller's buffer untouched.
 
 #include "core/Commun.h"
 

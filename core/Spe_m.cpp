@@ -40,6 +40,18 @@ void TSpe::InitCommon() {
     SetRefLevel();
 }
 
+void TSpe::SettingsCommon() {
+    Att = 31;
+    Avrg = 16;
+    TcorWanted = true;
+    GainCtrl = 1;
+    RefLevel = 20;
+    LO2calPer = 100;
+    Preamp = 0;
+    Rbw = 0;
+    State = 0;
+}
+
 void TSpe::SetRefLevel() {
     const int64_t r = std::clamp<int64_t>(RoundClamp(RefLevel, 32767), -40, 20);
     if (GainCtrl == 0)

@@ -33,7 +33,8 @@ class TSpe : public TDev {
     // instrument's configuration reply, the simulation edition makes it
     // present with its own limits (and so sets the working limits at once).
     void Init();
-    // Settings defaults; the editions differ only in Active.
+    // Settings defaults (SettingsCommon); the editions differ only in
+    // Active: false in the instrument edition, true in the simulation.
     void SettingsDefaults();
 
     void ProcessKey(const std::string& key, const std::string& value) override;
@@ -82,6 +83,8 @@ class TSpe : public TDev {
 
   private:
     void InitCommon();
+    // Every settings default but Active.
+    void SettingsCommon();
 };
 
 // Texts of the values for the status rows.

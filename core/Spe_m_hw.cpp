@@ -9,14 +9,6 @@ void TSpe::Init() {
 }
 
 void TSpe::SettingsDefaults() {
+    SettingsCommon();
     Active = false;
-    Att = 31;
-    Avrg = 16;
-    TcorWanted = true;
-    GainCtrl = 1;
-    RefLevel = 20;
-    LO2calPer = 100;
-    Preamp = 0;
-    Rbw = 0;
-    State = 0;
 }

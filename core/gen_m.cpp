@@ -15,6 +15,20 @@ uint8_t GenOnOff[2] = {1, 0};
 uint8_t GenSuspend[2] = {0, 1};
 uint8_t SpeSuspend = 0;
 
+void TGen::InitCommon() {
+    TDev::Init();
+    Name = "GEN";
+    TypeName.clear();
+    FreStep = 2;
+    Fre = 0;
+    Power = 0;
+    PowerOn = 0;
+    Suspend = 0;
+    PowMin = 0;
+    PowMax = 0;
+    Adjustable = false;
+}
+
 Extended TGen::QuantizePower(Extended p) const {
     const Extended n = RoundClamp(p / GenPowerStep, 2147483647);
     return ClampExt(PowMin, n * GenPowerStep, PowMax);

@@ -28,12 +28,14 @@ class TGen : public TDev {
     TGen() { Init(); }
     ~TGen() override = default;
 
-    // Edition contract: both bodies give name "GEN", empty type name and a
-    // 20 Hz step. The instrument edition leaves everything else to the
-    // instrument's generator setup reply; the simulation edition makes the
-    // generator present with its own limits and power range. The measurement
-    // system re-initialises a generator in place when it probes the other
-    // index.
+    // Edition contract: both bodies start from InitCommon (name "GEN", empty
+    // type name, a 20 Hz step, no power range). The instrument edition
+    // leaves everything else to the instrument's generator setup reply; the
+    // simulation edition makes the generator present with the type name
+    // "Simulated", serial "none", reported limits 15.625 MHz to 2.52 GHz and
+    // an adjustable power of -40 to +10 dBm (working limits come from
+    // ReadGenSetup). The measurement system re-initialises a generator in
+    // place when it probes the other index.
     void Init();
 
     // Nearest frequency of the generator's grid within its working limits.
@@ -86,6 +88,9 @@ class TGen : public TDev {
     Extended PowMin = 0;
     Extended PowMax = 0;
     bool Adjustable = false;
+
+  private:
+    void InitCommon();
 };
 
 // Settings the user asked for (index 0 main, 1 auxiliary generator), kept
