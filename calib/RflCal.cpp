@@ -77,6 +77,64 @@ void SkipBlock(TTextFile& F, char closing) {
     }
 }
 
+// Whether the least-squares rows 1..rows of `d` determine their k unknowns:
+// the normal equations, scaled to a unit diagonal so that the pivots compare
+// with 1 whatever the units of the columns, keep a pivot well above rounding
+// at every step of the elimination. An absolute floor cannot see a rank that
+// rounding has made non-zero.
+bool FitDetermined(const TLinFitData& d, int32_t rows, int32_t k) {
+    constexpr int32_t maxK = 6;
+    if (k < 1 || k > maxK || rows < k)
+        return false;
+    std::array<std::array<Extended, maxK>, maxK> n{};
+    for (int32_t i = 0; i < k; ++i)
+        for (int32_t j = 0; j < k; ++j) {
+            Extended sum = 0;
+            for (int32_t r = 1; r <= rows; ++r)
+                sum += d.X[Ix(r)][Ix(i + 1)] * d.X[Ix(r)][Ix(j + 1)];
+            n[Ix(i)][Ix(j)] = sum;
+        }
+    std::array<Extended, maxK> scale{};
+    for (int32_t i = 0; i < k; ++i) {
+        const Extended diag = n[Ix(i)][Ix(i)];
+        if (!std::isfinite(diag) || !(diag > 0))
+            return false;
+        scale[Ix(i)] = 1 / std::sqrt(diag);
+    }
+    for (int32_t i = 0; i < k; ++i)
+        for (int32_t j = 0; j < k; ++j)
+            n[Ix(i)][Ix(j)] *= scale[Ix(i)] * scale[Ix(j)];
+    constexpr Extended negligible = 1e-12L;
+    for (int32_t i = 0; i < k; ++i) {
+        int32_t best = i;
+        for (int32_t r = i + 1; r < k; ++r)
+            if (std::fabs(n[Ix(r)][Ix(i)]) > std::fabs(n[Ix(best)][Ix(i)]))
+                best = r;
+        if (!(std::fabs(n[Ix(best)][Ix(i)]) > negligible))
+            return false;
+        std::swap(n[Ix(i)], n[Ix(best)]);
+        for (int32_t r = i + 1; r < k; ++r) {
+            const Extended f = n[Ix(r)][Ix(i)] / n[Ix(i)][Ix(i)];
+            for (int32_t j = i; j < k; ++j)
+                n[Ix(r)][Ix(j)] -= f * n[Ix(i)][Ix(j)];
+        }
+    }
+    return true;
+}
+
+// Number of standards with distinct ideal reflections among G[first..last].
+int32_t DistinctStandards(const complex* G, int32_t first, int32_t last) {
+    int32_t distinct = 0;
+    for (int32_t j = first; j <= last; ++j) {
+        bool seen = false;
+        for (int32_t i = first; i < j && !seen; ++i)
+            seen = std::hypot(G[Ix(j)].re - G[Ix(i)].re, G[Ix(j)].im - G[Ix(i)].im) <= 1e-9L;
+        if (!seen)
+            ++distinct;
+    }
+    return distinct;
+}
+
 // One calibration point as read, before it is accepted.
 struct TReadPoint {
     int32_t fre = 0;
@@ -202,8 +260,16 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
             failed = true;
         return !failed;
     };
-    auto readReal = [&F, &ok](Extended& v) { return F.ReadReal(v) && ok(); };
-    auto readInt = [&F, &ok](int32_t& v) { return F.ReadInt(v) && ok(); };
+    // The I/O result is fetched after every read, failed or not: a failed
+    // read leaves it pending and must mark the file as failed.
+    auto readReal = [&F, &ok](Extended& v) {
+        F.ReadReal(v);
+        return ok();
+    };
+    auto readInt = [&F, &ok](int32_t& v) {
+        F.ReadInt(v);
+        return ok();
+    };
     // The rest of the current line.
     auto readRest = [&F, &ok](std::string& rest) {
         F.ReadLine(rest);
@@ -212,7 +278,8 @@ void TRflCal::ReadMasterCal(TTextFile& F) {
 
     while (!failed && !F.Eof() && pointsRead < MaxPtsCount) {
         char c0 = 0;
-        if (!F.ReadChar(c0) || !ok())
+        const bool got = F.ReadChar(c0);
+        if (!ok() || !got)
             break;
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(c0)));
         if (c == '\r' || c == '\n')
@@ -546,6 +613,18 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
         }
     }
 
+    // Standards that cannot determine the three terms at a frequency refuse
+    // the whole computation: a fit would return meaningless terms.
+    auto undetermined = [this](int32_t fre) {
+        MessageDlg("The standards measured at " + FreToText(fre, true) +
+                       " cannot determine the three error terms: at least three standards "
+                       "with distinct reflections and distinct measurements are needed.\r\n"
+                       "Recalibration refused.",
+                   TMsgDlgType::Error, mbOK);
+        SetError(64);
+        return false;
+    };
+
     std::vector<complex> e1(Ix(N)), e2(Ix(N)), e3(Ix(N));
     auto fit = std::make_unique<TLinFitData>();
     for (int32_t k = 0; k < N; ++k) {
@@ -591,6 +670,9 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
                 d.X[Ix(row)][4] = -Gj.re;
                 d.Y[Ix(row)][1] = rhs.im;
             }
+            // The sliding load stands for a third standard.
+            if (1 + DistinctStandards(G.data(), 1, count) < 3 || !FitDetermined(d, row, 4))
+                return undetermined(Freqs[k]);
             if (!PolyFit(d, row, 4, false, 1)) {
                 SetError(64);
                 return false;
@@ -624,6 +706,9 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
                 b[6] = -P.re;
                 d.Y[Ix(row)][1] = Gj.im;
             }
+            if (DistinctStandards(G.data(), useLoad ? 0 : 1, count) < 3 ||
+                !FitDetermined(d, row, 6))
+                return undetermined(Freqs[k]);
             if (!PolyFit(d, row, 6, false, 1)) {
                 SetError(64);
                 return false;

@@ -120,8 +120,11 @@ class TRflCal : public TAdam {
     // becomes the sweep grid (NCal, CalFreq, C1..C11 := SwC1..SwC11) and the
     // terms are copied to the sweep. Nothing changes on failure: error 70 for
     // a kit that cannot be used, 79 for a standard without phase at some
-    // frequency (with a message), 64 for a singular fit, 9 for missing
-    // measurements.
+    // frequency (with a message), 64 for a singular fit or for standards that
+    // cannot determine the three terms at a frequency (fewer than three with
+    // distinct reflections, counting a sliding load as one, or a negligible
+    // pivot of the scaled normal equations; a message names the frequency),
+    // 9 for missing measurements.
     bool ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos);
 
     // IsOn := On when Enabled. A change renormalises for the new index and

@@ -2,6 +2,7 @@
 
 #include "core/Complx.h"
 #include "core/FilesWin.h"
+#include "core/FreLong.h"
 #include "core/WinDirs.h"
 #include "support/Near.h"
 #include "support/PromptScript.h"
@@ -245,6 +246,12 @@ TEST(RflCalMaster, DamagedFileLeavesTheCalibration) {
         {"comments only", "! nothing\r\n$ 1 2 3 4 5 6 7\r\n% info\r\n"},
         {"bad number", PortC.Line(0, 1e8L, "") + "* 1 3e8 1.2.3 1 1 1 0 0 0 0 1 1 1\r\n"},
         {"point cut short", PortC.Line(0, 1e8L, "") + "* 1 3e8 1 2\r\n"},
+        {"frequency not a number", PortC.Line(0, 1e8L, "") + "* 1 abc 1 1 1 1 0 0 0 0 1 1 1\r\n"},
+        {"index not a number", PortC.Line(0, 1e8L, "") + "* x 3e8 1 1 1 1 0 0 0 0 1 1 1\r\n"},
+        {"header number", PortC.Line(0, 1e8L, "") + "$ 1e8 zz 3 4 5 6 7\r\n"},
+        {"header cut short", PortC.Line(0, 1e8L, "") + "$ 1e8 2e9 3"},
+        {"counts", PortC.Line(0, 1e8L, "") + "C 1 q 3\r\n"},
+        {"bad number before a good point", "C 1 q 3\r\n" + PortC.Line(0, 1e8L, "")},
         {"empty", ""},
     };
     for (const auto& c : cases) {
@@ -592,6 +599,61 @@ TEST(RflCalRecal, SlidingLoadGivesDirectivityAsTheCircleCentre) {
     }
 }
 
+TEST(RflCalRecal, StandardsThatCannotDetermineTheTermsAreRefused) {
+    struct Case {
+        const char* what;
+        const char* second; // type of standard 2 ("" none)
+        int slidePositions;
+    } cases[] = {
+        {"two identical shorts, no load", "SHORT", 0},
+        {"a short and an open, no load", "OPEN", 0},
+        {"a sliding load and one short", "", 3},
+    };
+    for (const auto& c : cases) {
+        PromptScript script;
+        script.Button(mrOk);
+        auto cal = NewCal();
+        TRflEta& et = cal->Recal.Et;
+        et.ClearStandards();
+        et.ProcessKey("Typ1", "SHORT");
+        if (*c.second)
+            et.ProcessKey("Typ2", c.second);
+        ErrorBox box[3] = {BoxAt(0), BoxAt(1), BoxAt(2)};
+        std::vector<std::vector<C>> ideal(static_cast<std::size_t>(et.Count) + 1,
+                                          std::vector<C>(3));
+        for (int j = 1; j <= et.Count; ++j)
+            for (int k = 0; k < 3; ++k)
+                ideal[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] =
+                    std::string(c.second) == "OPEN" && j == 2 ? C(1, 0) : C(-1, 0);
+        Measure(*cal, ideal, false, box);
+        // The second short measured again reads a little differently.
+        if (std::string(c.second) == "SHORT")
+            for (int k = 0; k < 3; ++k)
+                (*cal->LoadBuf[2])[static_cast<std::size_t>(k)].re += 1e-4L;
+        for (int p = 1; p <= c.slidePositions; ++p) {
+            cal->SlideBuf[static_cast<std::size_t>(p)] = std::make_unique<VectMaxC>();
+            for (int k = 0; k < 3; ++k)
+                (*cal->SlideBuf[static_cast<std::size_t>(p)])[static_cast<std::size_t>(k)] =
+                    ToCx(box[k].Measure(Polar(0.03L, 120.0L * p)));
+        }
+        cal->NCal = 4;
+        cal->CalFreq[0] = 123;
+        cal->E1re[0] = 0.5L;
+
+        EXPECT_FALSE(cal->ComputeRecal(SweepFreqs, 3, c.slidePositions)) << c.what;
+        EXPECT_EQ(cal->Err, 64) << c.what;
+        EXPECT_EQ(cal->NCal, 4) << c.what;
+        EXPECT_EQ(cal->CalFreq[0], 123) << c.what;
+        EXPECT_EQ(cal->E1re[0], 0.5L) << c.what;
+        const auto boxes = script.Of(PromptScript::Kind::Message);
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(
+            boxes[0].text.rfind("The standards measured at " + FreToText(SweepFreqs[0], true), 0),
+            0u)
+            << boxes[0].text;
+    }
+}
+
 TEST(RflCalRecal, IdentityTermsLeaveReflections) {
     auto cal = NewCal();
     cal->SwE3re[7] = -1;
@@ -611,7 +673,7 @@ TEST(RflCalRecal, RefusedComputationsChangeNothing) {
         {"six standards", 70, "The recalibration kit holds 6 standards"},
         {"gap in the kit", 70, "The recalibration kit is damaged"},
         {"waveguide below cutoff", 79, "The phase of standard #1"},
-        {"all measurements alike", 64, nullptr},
+        {"all measurements alike", 64, "The standards measured at 10"},
     };
     for (const auto& c : cases) {
         PromptScript script;
