@@ -156,8 +156,6 @@ int32_t PickResonPoints(std::span<const Extended> values, int32_t n, TResponse t
         return ResonFewMeasured;
     if (!(r >= 1))
         return ResonBadRatio;
-    if (!std::isfinite(r))
-        return ResonLevelNotFound;
     Extended lo, hi;
     int32_t iLo, iHi;
     MinMaxOfVector(values, n, lo, hi, iLo, iHi);
@@ -165,19 +163,39 @@ int32_t PickResonPoints(std::span<const Extended> values, int32_t n, TResponse t
     centre = dip ? iLo : iHi;
     if (centre == 0 || centre == n - 1)
         return ResonNotDetected;
+    // A level too far down for any number: no side can reach it.
+    if (!std::isfinite(r))
+        return ResonLevelNotFound;
     const Extended level = PickLevel(typ, dip ? lo : hi, r);
     auto done = [&](int32_t i) { return dip ? values[i] > level : values[i] < level; };
     return WalkOut(n, centre, done, lower, upper) ? ResonOk : ResonLevelNotFound;
 }
 
+namespace {
+
+// Side and centre points of a transmission fit.
+struct TPicked {
+    int32_t lower = 0, upper = 0, centre = 0;
+};
+
+// How every transmission fit begins: the result not valid, the count limited
+// to all inputs, the points picked on `pick`.
+int32_t StartFit(TReson& res, std::span<const Extended> freqHz, std::span<const Extended> fit,
+                 std::span<const Extended> pick, int32_t n, Extended r, TPicked& p) {
+    res.Valid = false;
+    n = Limit(Limit(n, freqHz.size(), fit.size()), pick.size(), pick.size());
+    return PickResonPoints(pick, n, res.Typ, r, p.lower, p.upper, p.centre);
+}
+
+} // namespace
+
 int32_t SimpleFit(std::span<const Extended> freqHz, std::span<const Extended> values, int32_t n,
                   TReson& res, bool centre, Extended r, Extended& compQ) {
-    res.Valid = false;
-    n = Limit(n, freqHz.size(), values.size());
-    int32_t lower, upper, c;
-    const int32_t code = PickResonPoints(values, n, res.Typ, r, lower, upper, c);
+    TPicked p;
+    const int32_t code = StartFit(res, freqHz, values, values, n, r, p);
     if (code != ResonOk)
         return code;
+    const int32_t lower = p.lower, upper = p.upper, c = p.centre;
     const Extended level = PickLevel(res.Typ, values[c], r);
     const Extended f1 =
         InterpolateLevel(freqHz[lower], values[lower], freqHz[lower + 1], values[lower + 1], level);
@@ -205,12 +223,11 @@ int32_t SimpleFit(std::span<const Extended> freqHz, std::span<const Extended> va
 
 int32_t FitLorentz3(std::span<const Extended> freqHz, std::span<const Extended> values, int32_t n,
                     TReson& res, Extended r) {
-    res.Valid = false;
-    n = Limit(n, freqHz.size(), values.size());
-    int32_t lower, upper, c;
-    const int32_t code = PickResonPoints(values, n, res.Typ, r, lower, upper, c);
+    TPicked p;
+    const int32_t code = StartFit(res, freqHz, values, values, n, r, p);
     if (code != ResonOk)
         return code;
+    const int32_t lower = p.lower, upper = p.upper, c = p.centre;
     const bool dip = res.Typ == TResponse::Dip;
     auto val = [&](int32_t i) { return dip ? 1 - values[i] : values[i]; };
     const Extended fc = freqHz[c], fh = freqHz[upper], fl = freqHz[lower];
@@ -293,13 +310,11 @@ int32_t IterateLorentz(const std::vector<Extended>& X, const std::vector<Extende
 
 int32_t FitAdvanced(std::span<const Extended> freqHz, std::span<const Extended> fitValues,
                     std::span<const Extended> pickValues, TReson& res, Extended r, int32_t n) {
-    res.Valid = false;
-    n = Limit(Limit(n, freqHz.size(), fitValues.size()), pickValues.size(), pickValues.size());
-    int32_t lower, upper, c;
-    const int32_t code = PickResonPoints(pickValues, n, res.Typ, r, lower, upper, c);
+    TPicked p;
+    const int32_t code = StartFit(res, freqHz, fitValues, pickValues, n, r, p);
     if (code != ResonOk)
         return code;
-    const int32_t m = upper - lower + 1;
+    const int32_t lower = p.lower, m = p.upper - p.lower + 1;
     if (m < 3)
         return ResonFewValid;
     const bool dip = res.Typ == TResponse::Dip;
