@@ -5,6 +5,7 @@
 #include "core/Konst.h"
 #include "core/Kuf.h"
 #include "core/RS232.h"
+#include "core/Sweeps.h"
 #include "core/SysPorts.h"
 #include "core/TauxD.h"
 #include "core/Track.h"
@@ -25,6 +26,7 @@ void CreateGlobals() {
     InitSysPorts();
     InitTrackDefaults();
     CableObj = new TCable;
+    CreateSweepStores();
     KufObj = new TKuf;
     DisplObj = new TDispl;
     AllocDataBuffers();
@@ -38,6 +40,7 @@ void FreeGlobals() {
     delete KufObj;
     KufObj = nullptr;
     FreeDataBuffers();
+    FreeSweepStores();
     delete CableObj;
     CableObj = nullptr;
     created = false;

@@ -83,8 +83,6 @@ bool IsInvalidPoint(const complex& g) {
 
 // --- Text lists ---------------------------------------------------------------
 
-namespace {
-
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (path.empty())
         return false;
@@ -99,7 +97,9 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     return f.commit();
 }
 
-} // namespace
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    return WriteWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 bool ReadTxtFreList(const std::string& path, std::vector<int32_t>& list, bool& readFailed) {
     list.clear();
@@ -136,7 +136,7 @@ bool WriteTxtFreList(const std::string& path, const int32_t* counts, int32_t n) 
         text += FloatToTextNorm(FreToHz(counts[i]));
         text += "\r\n";
     }
-    return WriteWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    return WriteWholeFile(path, text);
 }
 
 // --- Binary lists ---------------------------------------------------------------

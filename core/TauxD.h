@@ -28,6 +28,9 @@ extern Extended* ShownDet4;
 extern Extended* ShownSca; // 8192: scalar value in the display's unit
 extern Extended* ShownSpe; // 8192: spectrum value in the display's unit
 inline constexpr int TraceCount = 6;
+// Which traces a graph shows, index 1..6 (0 unused): 1..4 reflectometer (or
+// its four detectors), 5 scalar analyzer, 6 spectrum analyzer.
+using TActiveTrace = std::array<bool, TraceCount + 1>;
 using TScreenColumn = std::array<int32_t, MaxTdr2Count>;
 // Screen rows of the six traces (trace t at TraceScreenY[t - 1]); -1000 marks
 // a point without a value, -1 a point not drawn.
@@ -50,6 +53,12 @@ inline constexpr complex InvalidReflection{InvalidPointValue, InvalidPointValue}
 // Anything this large is no measured reflection; the test survives a value
 // that went through a file with fewer digits.
 bool IsInvalidPoint(const complex& g);
+
+// --- Files ------------------------------------------------------------------
+// Writes a file whole or not at all (a temporary file renamed over the old
+// one): false, with any previous file intact, when it could not.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool WriteWholeFile(const std::string& path, const std::string& text);
 
 // --- Text frequency lists -------------------------------------------------
 // Most entries a frequency list holds.
