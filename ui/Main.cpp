@@ -1,0 +1,1236 @@
+#include "ui/Main.h"
+
+#include "calib/RflCal.h"
+#include "calib/ScaCal.h"
+#include "core/Daq_m.h"
+#include "core/Edition.h"
+#include "core/FreLong.h"
+#include "core/Kuf.h"
+#include "core/Maux.h"
+#include "core/NewStr.h"
+#include "core/ScaDet.h"
+#include "core/Spe_m.h"
+#include "core/WinDirs.h"
+#include "core/gen_m.h"
+#include "ui/InpD.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+
+TMainHooks MainHooks;
+TForm1* Form1 = nullptr;
+
+std::string StripAmpersands(const std::string& caption) {
+    std::string out;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&')
+                out += '&', ++i;
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+namespace {
+
+// One row of the menu tree. Level 0 is a top item; an item is the parent of
+// the deeper rows that follow it. Flags: R radio item of its sub-menu's
+// group, X checked, C check item, H hidden, F the sub-menu's default item,
+// M a sub-menu whose items are made at run time.
+// A name "-" is a separator. An empty handler means name + "Click".
+struct TMenuRow {
+    int Level;
+    const char* Name;
+    const char* Caption = "";
+    const char* Key = "";
+    int Tag = 0;
+    const char* Flags = "";
+    const char* Handler = "";
+};
+
+const TMenuRow MenuTree[] = {
+    {0, "File1", "F&ile"},
+    {1, "PicToClipb", "&Copy Picture", "Ctrl+C"},
+    {1, "PastePic", "&Paste Picture", "Ctrl+V"},
+    {1, "SavePic", "&Save Picture"},
+    {1, "LoadPic", "&Load Picture"},
+    {1, "miPicTyp", "Picture Type"},
+    {2, "TypBMP", "Bitmap", "", 0, "R"},
+    {2, "TypGIF", "GIF", "", 0, "R"},
+    {2, "TypJPEG", "JPEG", "", 0, "RX"},
+    {1, "-"},
+    {1, "SaveRes", "Save &Results", "Ctrl+S"},
+    {1, "LoadRes", "Loa&d Results", "Ctrl+L"},
+    {1, "miChartCapt", "Caption Dialog"},
+    {1, "SaveasTXT1", "Save as &TXT"},
+    {1, "SaveasGRA1", "Save as &GRA"},
+    {1, "-"},
+    {1, "Savesetup1", "S&ave Setup", "F2"},
+    {1, "Loadsetup1", "L&oad Setup", "F3"},
+    {1, "p", "Quick Load Stp11", "F6", 11, "H", "pClick"},
+    {1, "miQLoadStp22", "Quick Load Stp22", "F7", 22, "H", "pClick"},
+    {1, "miQLoadStp33", "Quick Load Stp33", "F8", 33, "H", "pClick"},
+    {1, "-"},
+    {1, "mOpenUserFolder", "Open User Folder"},
+    {1, "Exit1", "E&xit", "Alt+X"},
+
+    {0, "Run1", "&Run"},
+    {1, "Sweep1", "&Start", "F9", 0, "F"},
+    {1, "miOneShot", "&One Shot"},
+    {1, "miSaveAllSweeps", "Save All Sweeps", "", 0, "C"},
+    {1, "-"},
+    {1, "ResetSrv", "&Restart Server"},
+
+    {0, "Display1", "&Display"},
+    {1, "TDR2", "&TDR", "", -1, "R"},
+    {1, "-", "", "", -1},
+
+    {0, "TdrOn", "&TDR"},
+
+    {0, "TDR1", "&TDR", "", 0, "H"},
+    {1, "Range1", "&Range", "", 0, "M"},
+    {1, "miXaxis", "&X-axis"},
+    {2, "miTime", "&Time", "", 0, "R", "miTimeClick"},
+    {2, "miAirDist", "&Air Distance", "", 1, "R", "miTimeClick"},
+    {2, "miLineDist", "&Line Distance", "", 2, "R", "miTimeClick"},
+    {1, "Yaxis1", "&Y-axis"},
+    {2, "True1", "&True", "", 0, "R", "True1Click"},
+    {2, "Abs1", "&Abs", "", 1, "R", "True1Click"},
+    {2, "LogMag1", "&LogMag", "", 2, "R", "True1Click"},
+    {2, "Vswr1", "&Vswr", "", 3, "R", "True1Click"},
+    {1, "Window2", "&Window"},
+    {2, "miWindRect", "&Rectangular", "", 0, "R", "miWindRectClick"},
+    {2, "RaisedCosine1", "Raised &Cosine", "", 1, "R", "miWindRectClick"},
+    {2, "Hamming1", "&Hamming", "", 2, "R", "miWindRectClick"},
+    {2, "Blackman1", "&Blackman", "", 3, "R", "miWindRectClick"},
+    {2, "Max2", "&Max", "", 4, "R", "miWindRectClick"},
+    {1, "Method1", "&Method"},
+    {2, "miChirpZ", "&ChirpZ (CZT)", "", 0, "R"},
+    {2, "miFFT", "&Fast (FFT)", "", 0, "RX"},
+    {1, "Stimulus1", "&Stimulus"},
+    {2, "Impulse1", "&Impulse", "", 0, "RX"},
+    {2, "Step1", "&Step", "", 0, "R"},
+    {1, "miEnvel", "En&velope"},
+    {1, "-"},
+    {1, "F11", "F&1"},
+    {1, "F21", "F&2", "", 0, "", "F22Click"},
+    {1, "Band1", "&Band"},
+    {2, "Full1", "&Full", "", 0, "", "PredvolTdrPasmo"},
+    {2, "Trunking1", "&Trunking", "", 1, "", "PredvolTdrPasmo"},
+    {2, "GSM1", "&GSM", "", 2, "", "PredvolTdrPasmo"},
+    {2, "DCS1", "&DCS", "", 3, "", "PredvolTdrPasmo"},
+    {2, "PCS1", "&PCS", "", 4, "", "PredvolTdrPasmo"},
+    {2, "UMTS1", "&UMTS", "", 5, "", "PredvolTdrPasmo"},
+    {2, "Sweep2", "&Sweep", "", 6, "", "PredvolTdrPasmo"},
+    {1, "-"},
+    {1, "Recover1", "R&ecover", "F4"},
+    {1, "miGatedResp", "&Gated Response", "F5"},
+    {1, "miGatingHlp", "About Gating..."},
+    {1, "-"},
+    {1, "CblMng1", "C&able Manager..."},
+    {1, "CableCor", "Cable L&oss Correction"},
+    {1, "PhaseCor", "Cable &Delay Corection"},
+    {1, "CorLen1", "Le&ngth to Correct"},
+
+    {0, "miDevice", "D&evice"},
+    {1, "Refl1", "&Reflectometer"},
+    {2, "RfActive", "&Active"},
+    {2, "RfShow", "&Show"},
+    {2, "RfColor", "Co&lor..."},
+    {2, "miRflWidth", "Width"},
+    {2, "-"},
+    {2, "RfAver", "A&vrg"},
+    {2, "PlaneExt1", "Plane &Ext", "Ctrl+E"},
+    {2, "-"},
+    {2, "Zref1", "&Z Refer"},
+    {2, "miRfCali", "&Calibration"},
+    {3, "miRfRecal", "&Recalibrate"},
+    {3, "LoadMasterCal1", "Load &Master Cal"},
+    {3, "LoadRecal1", "&Load Recalib"},
+    {3, "RecalONOFF1", "Recalib  &ON/OFF"},
+    {3, "RstRflCal", "R&estore Calib Freq"},
+    {2, "miMasterCal", "&Master Calib..."},
+    {1, "miDevSpe", "&Spectrum Analyzer"},
+    {2, "SpActive", "&Active"},
+    {2, "miSpShow", "&Show"},
+    {2, "SpColor", "Co&lor..."},
+    {2, "miSpeWidth", "Width"},
+    {2, "SpOfs", "&Offset"},
+    {2, "-"},
+    {2, "SpAver", "A&vrg"},
+    {2, "miRbw", "R&BW"},
+    {2, "Gainctrl1", "&Gain Ctrl"},
+    {3, "miGctrlMan", "&Manual", "", 0, "R"},
+    {3, "miGctrlAuto", "&Auto", "", 0, "R"},
+    {3, "miGctrlAdapt", "A&daptive", "", 0, "R"},
+    {2, "miSpeAtten", "Atte&n"},
+    {2, "miPreamp", "Pr&eamp"},
+    {2, "-"},
+    {2, "miTracking", "&Tracking"},
+    {3, "miTrkOff", "OFF", "", 0, "R", "miTrkOffClick"},
+    {3, "miTrkBasic", "Basic", "", 1, "R", "miTrkOffClick"},
+    {3, "miIM3", "IM3", "", 0, "R", "miTrkOffClick"},
+    {4, "miIm3L", "Lower Product", "", 6, "", "miTrkOffClick"},
+    {4, "miIm3U", "Upper Product", "", 7, "", "miTrkOffClick"},
+    {3, "miTrkMix", "Mixer", "", 0, "R", "miTrkOffClick"},
+    {4, "miMixIfL", "Const IF, Fin<LO", "", 8, "", "miTrkOffClick"},
+    {4, "miMixIfU", "Const IF, Fin>LO", "", 9, "", "miTrkOffClick"},
+    {4, "miMixLoL", "Const LO, Fin<LO", "", 10, "", "miTrkOffClick"},
+    {4, "miMixLoU", "Const LO, Fin>LO", "", 11, "", "miTrkOffClick"},
+    {3, "miTrkHarm", "Harmonics", "", 2, "R", "miTrkOffClick"},
+    {3, "miTrkSubh", "Subharmon", "", 3, "R", "miTrkOffClick"},
+    {3, "miTrkShift", "Shift", "", 4, "R", "miTrkOffClick"},
+    {3, "miTrkCombi", "Combin", "", 5, "R", "miTrkOffClick"},
+    {3, "-"},
+    {3, "miTrkPar", "Params..."},
+    {3, "miTrkStp", "&Setup...", "", 0, "", "miViewTrkClick"},
+    {2, "CalibSp", "&Calibration"},
+    {3, "DoSpCal", "&Calibrate"},
+    {3, "SpCalTyp", "Calib &Type"},
+    {4, "SpNrmCal", "&Normal", "", 0, "R"},
+    {4, "SpSevCal", "&Semivector", "", 0, "R"},
+    {3, "SpCalOnOff", "Calib &ON/OFF"},
+    {3, "RstSpeCal", "R&estore Calib Freq"},
+    {3, "SpClrClb", "Clea&r"},
+    {2, "-"},
+    {2, "miSpeSusp", "S&uspended"},
+    {1, "Sca1", "S&calar Network Ana"},
+    {2, "SkActive", "&Active"},
+    {2, "SkShow", "&Show"},
+    {2, "SkColor", "Co&lor..."},
+    {2, "miScaWidth", "Width"},
+    {2, "SkOfs", "&Offset"},
+    {2, "-"},
+    {2, "SkAver", "A&vrg"},
+    {2, "CalibSk", "&Calibration"},
+    {3, "DoSkCal", "&Calibrate"},
+    {3, "SkCalTyp", "Calib &Type"},
+    {4, "SkNrmCal", "&Normal", "", 0, "R"},
+    {4, "SkSevCal", "&Semivector", "", 0, "R"},
+    {3, "SkCalOnOff", "Calib &ON/OFF"},
+    {3, "RstScaCal", "R&estore Calib Freq"},
+    {3, "SkClrClb", "Clea&r"},
+    {2, "-"},
+    {2, "PowMtr1", "&Power Meter"},
+    {2, "PwmOfs", "P&wm Offset"},
+    {2, "PwmFr", "Pwm &Freq"},
+    {2, "ZeroPwm1", "&Zero Power Meter"},
+    {1, "-"},
+    {1, "miGen", "&Generator"},
+    {2, "miGenFr", "&Freq", "Ctrl+F", 0, "", "miGenFrClick"},
+    {2, "miGenPw", "&Power", "Ctrl+P", 1, "", "miGenFrClick"},
+    {2, "miGenOnOff", "&Status", "Ctrl+O", 4, "", "miGenFrClick"},
+    {2, "miGenSusp", "S&uspended", "", 5, "", "miGenFrClick"},
+    {1, "miGen1", "A&ux Gen", "", 0, "H"},
+    {2, "miGen1Fr", "&Freq", "", 10, "", "miGenFrClick"},
+    {2, "miGen1Pw", "&Power", "", 11, "", "miGenFrClick"},
+    {2, "miGen1OnOff", "&Status", "", 14, "", "miGenFrClick"},
+    {2, "miGen1Susp", "S&uspended", "", 15, "", "miGenFrClick"},
+    {1, "-"},
+    {1, "miRS232", "RS&232..."},
+    {1, "miAdc", "&A/D Converter"},
+    {2, "miArng", "&AutoRange", "", 100},
+    {1, "-"},
+    {1, "miDcOffs", "DC &offset"},
+    {2, "miEachPoint", "Each &Point", "", 0, "R", "miEachPointClick"},
+    {2, "miEachSweep", "Each &Sweep", "", 0, "R", "miEachPointClick"},
+    {1, "miDaqDflts", "&Defaults"},
+
+    {0, "Freq1", "&Freq"},
+
+    {0, "Scale1", "&Scale"},
+    {1, "miScale", "&Set Scale...", "Ctrl+Y", 0, "F"},
+    {1, "Autoscale1", "&Autoscale", "Ctrl+A"},
+    {1, "Default1", "&Default", "Ctrl+D"},
+
+    {0, "Trace1", "Tr&ace"},
+    {1, "Impress1", "&Impress", "F10"},
+    {1, "Blank1", "&Blank", "Ctrl+B"},
+    {1, "Redraw1", "&Redraw", "Ctrl+R"},
+    {1, "miSmooth", "&Smooth"},
+    {1, "miSmooWin", "&Window"},
+    {1, "LblScr", "L&abel"},
+    {1, "Caption1", "&Caption"},
+    {1, "Limit1", "&Limit"},
+    {2, "DrawLimLine", "&Show"},
+    {2, "LimVal", "&Value"},
+    {2, "LimColor", "&Color..."},
+    {2, "LimStyle", "Styl&e"},
+    {3, "LimSolid", "&Solid", "", 0, "R", "LimSolidClick"},
+    {3, "LimDash", "D&ashed", "", 1, "R", "LimSolidClick"},
+    {3, "LimDot", "&Dotted", "", 2, "R", "LimSolidClick"},
+    {1, "Options2", "&Options"},
+    {2, "Clear1", "&Clear", "", 0, "X"},
+    {2, "Persist1", "&Persist", "", 0, "X"},
+    {2, "CumulAver1", "C&umul aver"},
+    {2, "MaxHold1", "&Max hold"},
+    {1, "ReferTrace1", "Re&fer Trace"},
+    {2, "RefTrLoad1", "&Load..."},
+    {2, "RefTrUse1", "&Use Measured", "F11"},
+    {2, "ShowRefTr1", "&Show"},
+    {2, "RefTrClr1", "&Delete"},
+    {2, "RefTrColo1", "&Color..."},
+    {2, "miRefWidth", "&Width"},
+    {1, "miMemory", "&Memory"},
+    {2, "miMemActive", "Acti&ve"},
+    {2, "miMemAdd", "&Add", "Ctrl+T"},
+    {2, "miAskCmnt", "As&k Comment"},
+    {2, "miAutoColor", "A&uto Color"},
+    {2, "miMemColor", "&Color..."},
+    {2, "miMemWidth", "&Width"},
+    {2, "miMemLoad", "&Load ASCII..."},
+    {2, "-"},
+    {2, "miMemList", "&Show List"},
+    {2, "miMemSave", "Save ASCII..."},
+    {2, "miUseAsRef", "Copy to &Reference"},
+    {2, "miDelMemLast", "Dele&te Last"},
+    {2, "miDelMemSel", "D&elete Selected"},
+    {2, "miDelMemAll", "&Delete  All"},
+
+    {0, "Markers1", "&Markers"},
+    {1, "ViewMrk2", "&Show", "", 0, "", "ViewMrkClick"},
+    {1, "-"},
+    {1, "miMrkMngr", "&Manager...", "Ctrl+M", 0, "F"},
+    {1, "Activate1", "&Activate"},
+    {2, "Mrk11", "Mrk &1", "Ctrl+1", 1, "", "Mrk11Click"},
+    {2, "Mrk21", "Mrk &2", "Ctrl+2", 2, "", "Mrk11Click"},
+    {2, "Mrk31", "Mrk &3", "Ctrl+3", 3, "", "Mrk11Click"},
+    {2, "Mrk41", "Mrk &4", "Ctrl+4", 4, "", "Mrk11Click"},
+    {2, "Mrk51", "Mrk &5", "Ctrl+5", 5, "", "Mrk11Click"},
+    {2, "Mrk61", "Mrk &6", "Ctrl+6", 6, "", "Mrk11Click"},
+    {2, "Mrk71", "Mrk &7", "Ctrl+7", 7, "", "Mrk11Click"},
+    {2, "Mrk81", "Mrk &8", "Ctrl+8", 8, "", "Mrk11Click"},
+    {2, "Mrk91", "Mrk &9", "Ctrl+9", 9, "", "Mrk11Click"},
+    {2, "MrkDelta", "&Delta 2-1", "Ctrl+0"},
+    {1, "NextOn", "&Next ON"},
+    {1, "LastMrkOff", "Las&t OFF", "Ctrl+X"},
+    {1, "AllMrkOn", "All &ON"},
+    {1, "AllMrkOff", "A&ll OFF"},
+    {1, "-"},
+    {1, "FindMax1", "&Find"},
+    {2, "Min1", "&Min", "Ctrl+W"},
+    {2, "Max1", "Ma&x", "Ctrl+U"},
+    {1, "MrkImpr", "I&mpress"},
+    {1, "MrkRLC", "Show &RLC"},
+    {1, "-"},
+    {1, "Help2", "&Help"},
+
+    {0, "Tools1", "T&ools"},
+    {1, "FindExt1", "Find &Extension"},
+    {1, "miFindTimeLbl", "Find &Time Label"},
+    {1, "miFindGenPwLbl", "Find &Gen Power Label"},
+    {1, "miFindSpePwLbl", "Find &Spe Power Label"},
+    {1, "-"},
+    {1, "CblMng2", "&Cable Manager...", "", 0, "", "CblMng1Click"},
+    {1, "miReson", "&Resonator..."},
+    {1, "miIm3Frm", "&IM3 Calculator..."},
+    {1, "-"},
+    {1, "miUtils", "Utilitie&s"},
+    {2, "miUpdSrv", "&Update Server"},
+    {2, "miUpload", "&Send Files to Device"},
+    {2, "miDownLoad", "&Load Files from Device"},
+
+    {0, "Model1", "Mode&l"},
+
+    {0, "Window1", "&Window"},
+    {1, "Arrange1", "&Arrange"},
+    {2, "ArrNrml", "&Normal", "", 0, "", "ArrNrmlClick"},
+    {2, "ArrForm", "Max &Frame", "", 0, "", "ArrNrmlClick"},
+    {2, "ArrChld", "Max &Child", "", 0, "", "ArrNrmlClick"},
+    {2, "ArrFrmChld", "&Max Frame && Child", "", 0, "", "ArrNrmlClick"},
+    {1, "FocusMain", "&Focus to Main", "Ctrl+F11"},
+    {1, "miFocusToMrk", "Focus to &Markers", "Ctrl+F8"},
+    {1, "FocusMemo", "Focus to M&emo", "Shift+F8"},
+    {1, "-"},
+    {1, "MainFormColor1", "&Main Form Color...", "", 0, "", "miFormColorClick"},
+
+    {0, "View2", "&View"},
+    {1, "ViewStat", "&Status Window"},
+    {1, "ViewMrk", "&Markers"},
+    {1, "ViewMemo", "M&emo"},
+    {1, "miViewGenPw", "&Gen Power"},
+    {1, "miViewSpePw", "Spe Power S&um"},
+    {1, "ViewPwm", "&Power Meter"},
+    {1, "ViewTime", "&Time"},
+    {1, "miViewDbg", "Debu&g Window"},
+    {1, "miTBar", "T&oolbar"},
+    {1, "miViewTrk", "T&racking Setup"},
+
+    {0, "Help1", "&Help"},
+    {1, "HlpCont", "&Contents"},
+    {1, "-"},
+    {1, "About1", "&About..."},
+};
+
+// Tool bar, left to right. Faces stand in for the glyphs; each hint ends in
+// "|" so a button leaves the status bar's activity panel empty.
+struct TButtonRow {
+    const char* Name;
+    const char* Face;
+    const char* Hint;
+    bool Toggle;
+    const char* Handler;
+};
+
+const TButtonRow ToolButtons[] = {
+    {"sbRun1", "Run", "Start/Stop measurement|", true, "Sweep1Click"},
+    {"sbScale1", "Sc", "Set scale|", false, "sbScale1Click"},
+    {"sbAScale", "AS", "Autoscale|", false, "Autoscale1Click"},
+    {"sbFreq1", "Fr", "Select frequency range and distribution|", false, "sbFreq1Click"},
+    {"sbDevRfl", "Rfl", "Reflectometer|", true, "sbDevRflClick"},
+    {"sbDevSpe", "Spe", "Spectrum analyzer|", true, "SpActiveClick"},
+    {"sbDevSca", "Sca", "Scalar network analyzer|", true, "SkActiveClick"},
+    {"sbGen", "G", "Switch GEN power on and off|", true, "sbGenClick"},
+    {"sbLoadStp", "LS", "Load system setup|", false, "Loadsetup1Click"},
+    {"sbSaveStp", "SS", "Save system setup|", false, "Savesetup1Click"},
+    {"sbLoadBin", "LR", "Load binary-format results|", false, "LoadResClick"},
+    {"sbSaveBin", "SR", "Save results in binary format|", false, "SaveResClick"},
+    {"sbLoadPic", "LP", "Load picture|", false, "LoadPicClick"},
+    {"sbSavePic", "SP", "Save picture|", false, "SavePicClick"},
+    {"sbBlank", "Bl", "Clear screen|", false, "Blank1Click"},
+    {"sbImpress", "Im", "Impress trace|", false, "Impress1Click"},
+    {"sbRefresh", "Rd", "Clear screen and redraw trace|", false, "Redraw1Click"},
+    {"sbPersis", "Pe", "Persist|", true, "Persist1Click"},
+    {"sbCumul", "Cu", "Cumul Aver|", true, "CumulAver1Click"},
+    {"sbMaxHold", "MH", "Max Hold|", true, "MaxHold1Click"},
+    {"sbSmooth", "Sm", "Smooth|", false, "miSmoothClick"},
+    {"sbClear", "Cl", "Clear screen before sweeping|", true, "Clear1Click"},
+    {"sbRecal", "Ca", "Recalibrate reflectometer|", false, "miRfRecalClick"},
+    {"sbAddMem", "M+", "Add sweep to memory (Ctrl+T)|", false, "miMemAddClick"},
+    {"sbDelMemLast", "M-", "Delete last swep from memory|", false, "miDelMemLastClick"},
+    {"sbDelMemAll", "M--", "Delete all sweps from memory|", false, "miDelMemAllClick"},
+    {"sbMemList", "Mv", "View/edit list of memory sweeps|", false, "miMemListClick"},
+    {"sbMemLoad", "ML", "Load ASCII sweep file to memory|", false, "miMemLoadClick"},
+};
+
+bool Has(const char* flags, char f) {
+    return std::string(flags).find(f) != std::string::npos;
+}
+
+// "short|long": the tool tip and the status text.
+void SetHint(QAction* a, const std::string& hint) {
+    const std::size_t bar = hint.find('|');
+    a->setToolTip(QString::fromLatin1(hint.substr(0, bar).c_str()));
+    a->setStatusTip(bar == std::string::npos ? QString::fromLatin1(hint.c_str())
+                                             : QString::fromLatin1(hint.substr(bar + 1).c_str()));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("Form1");
+    setWindowTitle("Vantor Microwave Analyzer");
+    QFont f("Tahoma");
+    f.setPixelSize(11);
+    setFont(f);
+    setStyleSheet("QMainWindow { background: aqua; }");
+    MdiArea = new QMdiArea(this);
+    MdiArea->setBackground(QColor(Qt::cyan));
+    setCentralWidget(MdiArea);
+    BuildMenus();
+    BuildToolBar();
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName("Sbar1");
+    Panel0 = new QLabel(bar);
+    Panel0->setObjectName("Panel0");
+    Panel0->setFixedWidth(84);
+    Panel1 = new QLabel(bar);
+    Panel1->setObjectName("Panel1");
+    bar->addWidget(Panel0);
+    bar->addWidget(Panel1, 1);
+    setStatusBar(bar);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    InstallOwnCommands();
+    NastavRozneMenuPreTdr(false);
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+// --- Components -------------------------------------------------------------
+
+QAction* TForm1::Item(const std::string& name) const {
+    const auto it = items_.find(name);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+QMenu* TForm1::SubMenu(const std::string& name) const {
+    const auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+QMenuBar* TForm1::MainMenu1() const {
+    return menuBar();
+}
+
+void TForm1::Register(const std::string& name, QAction* action, QMenu* menu) {
+    action->setObjectName(QString::fromStdString(name));
+    items_[name] = action;
+    if (menu) {
+        menu->setObjectName(QString::fromStdString(name + "Menu"));
+        menus_[name] = menu;
+    }
+}
+
+QAction* TForm1::AddItem(QMenu* parent, const std::string& name, const std::string& caption,
+                         const std::string& handler) {
+    auto* a = new QAction(QString::fromLatin1(caption.c_str()), this);
+    SetHint(a, StripAmpersands(caption));
+    if (parent)
+        parent->addAction(a);
+    else
+        menuBar()->addAction(a);
+    connect(a, &QAction::triggered, this, [this, a, handler] { Command(handler, a); });
+    if (!name.empty())
+        Register(name, a);
+    return a;
+}
+
+void TForm1::BuildMenus() {
+    menuBar()->setObjectName("MainMenu1");
+    const std::size_t n = std::size(MenuTree);
+    // The sub-menu that receives rows of each level.
+    std::vector<QMenu*> parents(8, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TMenuRow& r = MenuTree[i];
+        QMenu* parent = r.Level == 0 ? nullptr : parents[static_cast<std::size_t>(r.Level)];
+        const std::string name = r.Name;
+        if (name == "-") {
+            QAction* sep = parent->addSeparator();
+            sep->setData(r.Tag);
+            continue;
+        }
+        const bool hasChildren =
+            Has(r.Flags, 'M') || (i + 1 < n && MenuTree[i + 1].Level > r.Level);
+        const std::string handler = *r.Handler ? r.Handler : name + "Click";
+        QAction* a = nullptr;
+        if (hasChildren) {
+            auto* menu = new QMenu(QString::fromLatin1(r.Caption),
+                                   parent ? static_cast<QWidget*>(parent) : menuBar());
+            a = menu->menuAction();
+            SetHint(a, StripAmpersands(r.Caption));
+            if (parent)
+                parent->addMenu(menu);
+            else
+                menuBar()->addMenu(menu);
+            Register(name, a, menu);
+            parents[static_cast<std::size_t>(r.Level + 1)] = menu;
+            // Opening a sub-menu runs its item's command: the menu's refresh.
+            connect(menu, &QMenu::aboutToShow, this, [this, a, handler] { Command(handler, a); });
+        } else {
+            a = AddItem(parent, name, r.Caption, handler);
+        }
+        a->setData(r.Tag);
+        if (*r.Key)
+            a->setShortcut(QKeySequence(QString::fromLatin1(r.Key)));
+        if (Has(r.Flags, 'R') && parent) {
+            QActionGroup*& g = radioGroups_[parent];
+            if (!g) {
+                g = new QActionGroup(parent);
+                g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            a->setCheckable(true);
+            g->addAction(a);
+        }
+        if (Has(r.Flags, 'C'))
+            a->setCheckable(true);
+        if (Has(r.Flags, 'X')) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        if (Has(r.Flags, 'H'))
+            a->setVisible(false);
+        if (Has(r.Flags, 'F') && parent)
+            parent->setDefaultAction(a);
+        // Hidden items keep working keys: a hidden action's own shortcut is
+        // off, so the window carries one for it.
+        if (Has(r.Flags, 'H') && *r.Key && !hasChildren) {
+            auto* sc = new QShortcut(QKeySequence(QString::fromLatin1(r.Key)), this);
+            connect(sc, &QShortcut::activated, this, [this, a, handler] {
+                // Hidden actions report themselves disabled; the interlock
+                // is what counts here.
+                if (MenusEnabled)
+                    Command(handler, a);
+            });
+        }
+    }
+}
+
+void TForm1::BuildToolBar() {
+    ToolBar1 = addToolBar("ToolBar1");
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFixedHeight(27);
+    for (const TButtonRow& b : ToolButtons) {
+        auto* a = new QAction(QString::fromLatin1(b.Face), this);
+        SetHint(a, b.Hint);
+        a->setCheckable(b.Toggle);
+        ToolBar1->addAction(a);
+        const std::string handler = b.Handler;
+        connect(a, &QAction::triggered, this, [this, a, handler] { Command(handler, a); });
+        Register(b.Name, a);
+    }
+}
+
+// --- Commands -----------------------------------------------------------------
+
+void TForm1::SetCommand(const std::string& name, TCommand command) {
+    commands_[name] = std::move(command);
+}
+
+bool TForm1::HasCommand(const std::string& name) const {
+    const auto it = commands_.find(name);
+    return it != commands_.end() && it->second;
+}
+
+void TForm1::Command(const std::string& name, QAction* item) {
+    const auto it = commands_.find(name);
+    if (it != commands_.end() && it->second)
+        it->second(item);
+}
+
+// --- Run-time items -------------------------------------------------------------
+
+QAction* TForm1::NewMenuItem(QMenu* parent, const std::string& caption, const std::string& handler,
+                             bool radio, int tag) {
+    QAction* a = nullptr;
+    if (caption == "-") {
+        a = parent->addSeparator();
+    } else {
+        a = AddItem(parent, "", caption, handler);
+        if (handler.empty())
+            disconnect(a, &QAction::triggered, this, nullptr);
+    }
+    a->setData(tag);
+    if (radio) {
+        QActionGroup*& g = radioGroups_[parent];
+        if (!g) {
+            g = new QActionGroup(parent);
+            g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        a->setCheckable(true);
+        g->addAction(a);
+    }
+    return a;
+}
+
+void TForm1::AddMenuItems(QMenu* parent, const std::vector<std::string>& captions,
+                          const std::string& handler, const std::vector<int>& tags) {
+    for (std::size_t i = 0; i < captions.size() && i < tags.size(); ++i)
+        NewMenuItem(parent, captions[i], handler, true, tags[i]);
+}
+
+void TForm1::BuildDisplayMenu() {
+    QMenu* m = SubMenu("Display1");
+    std::vector<std::pair<int, std::string>> types;
+    if (MainHooks.OfferedDisplayTypes)
+        types = MainHooks.OfferedDisplayTypes();
+    for (const auto& [tag, caption] : types)
+        NewMenuItem(m, caption, "DisplayTypeClick", true, tag);
+    NewMenuItem(m, "-", "", false, 0);
+    QAction* units = NewMenuItem(m, "Units", "", false, -1);
+    auto* sub = new QMenu(m);
+    units->setMenu(sub);
+    Register("miUnits", units, sub);
+    AddMenuItems(sub, {"0", "1", "2", "3"}, "UnitsItemClick", {0, 1, 2, 3});
+}
+
+void TForm1::BuildTdrRangeMenu() {
+    int lo = 0, hi = -1;
+    if (!MainHooks.TdrBitRange || !MainHooks.TdrBitRange(lo, hi))
+        return;
+    QMenu* m = SubMenu("Range1");
+    for (int i = 0; i <= hi - lo; ++i)
+        NewMenuItem(m, std::to_string(i), "TdrRangeClick", true, lo + i);
+}
+
+void TForm1::BuildAdcMenu() {
+    QMenu* m = SubMenu("miAdc");
+    NewMenuItem(m, "-", "", false, 100);
+    for (int i = 0; i < DaqMaxRanges; ++i) {
+        const std::string name = KufObj ? KufObj->Daq.RangeName(i) : std::string();
+        QAction* a = NewMenuItem(m, name, "AdcRangeClick", true, i);
+        a->setVisible(!name.empty());
+    }
+}
+
+// --- Interlock and menu sets -----------------------------------------------------
+
+namespace {
+
+bool IsTdr() {
+    return MainHooks.IsTdrDisplay && MainHooks.IsTdrDisplay();
+}
+TRefl* Refl() {
+    return KufObj ? KufObj->Refl.get() : nullptr;
+}
+TSpe* Spe() {
+    return KufObj ? KufObj->Spe.get() : nullptr;
+}
+TSkalar* Sca() {
+    return KufObj ? KufObj->Skalar.get() : nullptr;
+}
+TGen* Gen(int i) {
+    return KufObj ? KufObj->Gen[static_cast<std::size_t>(i)].get() : nullptr;
+}
+bool Present(const TDev* d) {
+    return d && d->Present;
+}
+
+} // namespace
+
+void TForm1::EnableDisableMainMenu(bool Enbl) {
+    MenusEnabled = Enbl;
+    const bool tdr = IsTdr();
+    for (QAction* top : menuBar()->actions()) {
+        const std::string name = top->objectName().toStdString();
+        if (name == "Run1")
+            top->setEnabled(true);
+        else if (name == "TDR1")
+            top->setEnabled(Enbl && tdr);
+        else if (name == "TdrOn")
+            top->setEnabled(Enbl && !tdr && Refl() && Refl()->Show);
+        else if (name == "Freq1")
+            top->setEnabled(Enbl && !tdr);
+        else
+            top->setEnabled(Enbl);
+        if (QMenu* m = top->menu())
+            m->setEnabled(top->isEnabled());
+    }
+    for (QAction* b : ToolBar1->actions())
+        b->setEnabled(b->objectName() == "sbRun1" || Enbl);
+    if (Item("sbGen")->isEnabled())
+        TreatSbGen();
+    Item("ResetSrv")->setEnabled(Enbl);
+    if (MainHooks.EnableToolWindows)
+        MainHooks.EnableToolWindows(Enbl);
+    NastavRozneMenuPreTdr(tdr);
+}
+
+void TForm1::NastavRozneMenuPreTdr(bool JeTdr) {
+    QAction* tdr1 = Item("TDR1");
+    tdr1->setVisible(JeTdr);
+    tdr1->setEnabled(JeTdr && MenusEnabled);
+    QAction* tdrOn = Item("TdrOn");
+    tdrOn->setVisible(!JeTdr);
+    tdrOn->setEnabled(MenusEnabled && !JeTdr && Refl() && Refl()->Show);
+    Item("Freq1")->setEnabled(MenusEnabled && !JeTdr);
+    QAction* devSpe = Item("miDevSpe");
+    devSpe->setEnabled(MenusEnabled && Present(Spe()) && !JeTdr);
+    Item("Sca1")->setEnabled(MenusEnabled && Present(Sca()) && !JeTdr);
+    // The button's own state is worked out only when the menu allows it.
+    Item("sbDevSpe")->setEnabled(devSpe->isEnabled() && TreatSbDevSpeEna());
+    Item("sbDevSca")->setEnabled(Item("Sca1")->isEnabled());
+    Item("sbFreq1")->setEnabled(Item("Freq1")->isEnabled());
+}
+
+void TForm1::HideUnusedMenus() {
+    Item("miGen")->setEnabled(Present(Gen(0)));
+    Item("miTracking")->setEnabled(Present(Gen(0)));
+    Item("miGen1")->setVisible(Present(Gen(1)));
+    Item("miGen1")->setEnabled(Present(Gen(1)));
+    if (!(KufObj && KufObj->Daq.Present))
+        Item("miDcOffs")->setEnabled(false);
+    Item("Model1")->setVisible(false);
+    Item("miViewDbg")->setEnabled(false);
+}
+
+void TForm1::TreatSbGen() {
+    QAction* b = Item("sbGen");
+    TGen* g = Gen(0);
+    b->setChecked(KufObj && KufObj->IsGenOn(0));
+    const bool suspended = g && g->IsSuspended();
+    // A refresh during a sweep must not free the button from the interlock.
+    b->setEnabled(MenusEnabled && Present(g) && !suspended);
+    SetHint(b, suspended ? "GEN suspended|" : "Switch GEN power on and off|");
+}
+
+bool TForm1::TreatSbDevSpeEna() {
+    QAction* b = Item("sbDevSpe");
+    TSpe* s = Spe();
+    b->setChecked(s && s->Active);
+    const bool suspended = s && s->IsSuspended();
+    const bool enabled = Present(s) && !suspended;
+    b->setEnabled(MenusEnabled && enabled);
+    SetHint(b, suspended ? "Spectrum Analyzer suspended|" : "Spectrum Analyzer|");
+    return enabled;
+}
+
+void TForm1::EnableDevButtons() {
+    Item("sbDevRfl")->setEnabled(MenusEnabled && Present(Refl()));
+    Item("sbRecal")->setVisible(Present(Refl()));
+    Item("sbDevSca")->setEnabled(MenusEnabled && Present(Sca()));
+    TreatSbGen();
+    TreatSbDevSpeEna();
+}
+
+void TForm1::PressDevButtons() {
+    Item("sbDevRfl")->setChecked(Refl() && Refl()->Active);
+    Item("sbDevSca")->setChecked(Sca() && Sca()->Active);
+    TreatSbGen();
+    TreatSbDevSpeEna();
+}
+
+void TForm1::ShowHideMrkMenu(bool Enbl) {
+    for (QAction* a : SubMenu("Markers1")->actions())
+        if (a != Item("ViewMrk2"))
+            a->setVisible(Enbl);
+}
+
+// --- Status bar -------------------------------------------------------------------
+
+void TForm1::SetPanel(int panel, const std::string& text) {
+    (panel == 0 ? Panel0 : Panel1)->setText(QString::fromLatin1(text.c_str()));
+}
+
+std::string TForm1::PanelText(int panel) const {
+    return (panel == 0 ? Panel0 : Panel1)->text().toLatin1().toStdString();
+}
+
+void TForm1::ClrSbar1() {
+    QFont f = statusBar()->font();
+    f.setBold(false);
+    statusBar()->setFont(f);
+    Panel0->clear();
+    Panel1->clear();
+    statusBar()->repaint();
+}
+
+bool TForm1::event(QEvent* e) {
+    // The hint of the item under the mouse goes to the activity panel.
+    if (e->type() == QEvent::StatusTip) {
+        Panel1->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+// --- Keys and mouse -------------------------------------------------------------------
+
+void TForm1::keyPressEvent(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (KufObj && (KufObj->Running || KufObj->SweepActive) && MainHooks.StopMeasurement)
+            MainHooks.StopMeasurement();
+        return;
+    case Qt::Key_Space:
+        Command("Sweep1Click", Item("Sweep1"));
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int dir = e->key() == Qt::Key_Left ? -1 : 1;
+        if (mods == Qt::NoModifier) {
+            if (MainHooks.MoveMarkerPoint)
+                MainHooks.MoveMarkerPoint(dir);
+        } else if (mods == Qt::ControlModifier) {
+            if (MainHooks.MoveMarkerStep)
+                MainHooks.MoveMarkerStep(dir);
+        }
+        return;
+    }
+    default:
+        QMainWindow::keyPressEvent(e);
+    }
+}
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent* e) {
+    Command("miFormColorClick", nullptr);
+    QMainWindow::mouseDoubleClickEvent(e);
+}
+
+// --- Close and the layout file ------------------------------------------------------
+
+std::string TForm1::GetAutoIniFilepath() {
+    return UserDir + Edition::LayoutFile;
+}
+
+bool TForm1::WriteLayout() {
+    if (!AutoIniFile)
+        AutoIniFile = std::make_unique<TIniFile>(GetAutoIniFilepath());
+    TIniFile& ini = *AutoIniFile;
+    for (const std::string& s : ini.ReadSections())
+        ini.EraseSection(s);
+    // The main window's section keeps its name in both editions.
+    const QRect g = geometry();
+    ini.WriteInteger("SelvikForm", "Top", g.top());
+    ini.WriteInteger("SelvikForm", "Left", g.left());
+    ini.WriteInteger("SelvikForm", "Width", g.width());
+    ini.WriteInteger("SelvikForm", "Height", g.height());
+    const char* c = "ChildForm";
+    ini.WriteInteger(c, "Top", LastTop);
+    ini.WriteInteger(c, "Left", LastLeft);
+    ini.WriteInteger(c, "Width", LastWidth);
+    ini.WriteInteger(c, "Height", LastHeight);
+    ini.WriteInteger(c, "WindowState", LastWindowState);
+    ini.WriteInteger(c, "TimeTop", LastTimeTop);
+    ini.WriteInteger(c, "TimeLeft", LastTimeLeft);
+    ini.WriteInteger(c, "GenPowTop", LastGenPowTop);
+    ini.WriteInteger(c, "GenPowLeft", LastGenPowLeft);
+    ini.WriteInteger(c, "SpePowTop", LastSpePowTop);
+    ini.WriteInteger(c, "SpePowLeft", LastSpePowLeft);
+    ini.WriteInteger(c, "SpePowColor", LastSpePowColor);
+    ini.WriteInteger(c, "SpePowFontColor", LastSpePowFontColor);
+    ini.WriteInteger(c, "SpePowFontSize", LastSpePowFontSize);
+    ini.WriteString(c, "SpePowFontName", LastSpePowFontName);
+    ini.WriteBool(c, "SpePowFontBold", LastSpePowFontBold);
+    ini.WriteBool(c, "SpePowUnitDbm", LastSpePowUnitDbm);
+    for (const TLayoutWriter& w : LayoutWriters)
+        if (w.Write)
+            w.Write(ini);
+    return ini.UpdateFile();
+}
+
+bool TForm1::FormClose() {
+    if (AbortPgm)
+        return true;
+    if (!MustTerminate && !AutoRunActive &&
+        !AskYesNo(std::string("Terminate ") + Edition::ProgramWord))
+        return false;
+    if (KufObj && (KufObj->Running || KufObj->SweepActive) && MainHooks.StopMeasurement)
+        MainHooks.StopMeasurement();
+    if (BSaveStp && MainHooks.WriteAutoSetup)
+        MainHooks.WriteAutoSetup(UserDir + Edition::AutoSetupFile);
+    // A layout that cannot be written must not keep the program open.
+    WriteLayout();
+    AutoIniFile.reset();
+    if (MainHooks.FreeSharedDialogs)
+        MainHooks.FreeSharedDialogs();
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    if (closing_) {
+        e->accept();
+        return;
+    }
+    if (FormClose()) {
+        closing_ = true;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+// --- Menu states of the Run and Device menus ----------------------------------------
+
+namespace {
+
+const char* YesNo(bool b) {
+    return b ? "YES" : "NO";
+}
+const char* OffOn(bool b) {
+    return b ? "ON" : "OFF";
+}
+
+const char* const TrkWords[] = {"OFF",     "Basic",   "Harmo", "Subh",    "Shift",
+                                "Combi",   "IM3 -",   "IM3 +", "Mix1 IF", "Mix2 IF",
+                                "Mix1 LO", "Mix2 LO", "Image"};
+const char* const GainWords[] = {"Manual", "Auto", "Adaptive"};
+const char* const RbwWords[] = {"300 kHz", "10 kHz"};
+const char* const DcOffsWords[] = {"No removal", "Each sweep", "Each point"};
+
+template <std::size_t N> const char* Word(const char* const (&table)[N], int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < N ? table[i] : "";
+}
+
+int Width(int trace) {
+    return MainHooks.TraceWidth ? MainHooks.TraceWidth(trace) : 1;
+}
+
+} // namespace
+
+namespace {
+
+// Shorthands on the main window's items.
+struct TItems {
+    TForm1& f;
+    QAction* operator()(const char* name) const { return f.Item(name); }
+    void Cap(const char* name, const std::string& caption) const {
+        f.Item(name)->setText(QString::fromLatin1(caption.c_str()));
+    }
+    void Check(const char* name, bool on) const {
+        QAction* a = f.Item(name);
+        a->setCheckable(true);
+        a->setChecked(on);
+    }
+    void Enable(const char* name, bool on) const { f.Item(name)->setEnabled(on); }
+};
+
+// Calibration items of an analyzer: Normal and Semivector offered when
+// present; the selected kind is the checked one.
+void CalibrationItems(const TItems& it, const TScaCal& cal, const char* nrm, const char* sev,
+                      const char* typ, const char* onOff, const char* clr, const char* rst) {
+    const bool haveN = cal.Have[0];
+    const bool haveS = cal.Have[1];
+    it.Enable(nrm, haveN);
+    it.Enable(sev, haveS);
+    const bool checkN = haveN && cal.CalTyp == 0;
+    const bool checkS = haveS && cal.CalTyp == 1;
+    it.Check(nrm, checkN);
+    it.Check(sev, checkS);
+    const bool any = haveN || haveS;
+    it.Enable(typ, any);
+    if (any)
+        it.Cap(typ, std::string("Calib &Type") +
+                        (checkN || checkS ? SkCalMenuSuffix[cal.CalTyp & 1] : ""));
+    it.Enable(onOff, any);
+    it.Check(onOff, any && cal.CalIsOn);
+    it.Cap(onOff, std::string("Calib on/off  (&") + OffOn(cal.CalIsOn) + ")");
+    it.Enable(clr, any);
+    it.Enable(rst, any);
+}
+
+void GeneratorItems(const TItems& it, const TGen& g, int slot, const char* gen, const char* susp,
+                    const char* pw, const char* fr, const char* onOff, const char* genCaption) {
+    const bool s = g.IsSuspended();
+    it.Cap(susp, std::string("S&uspended  (") + YesNo(s) + ")");
+    it.Check(susp, s);
+    it.Cap(pw, "&Power  (" + FloatToText3(g.GetPower()) + " dBm)");
+    it.Cap(fr, "&Freq  (" + FreToText(g.MenuFre, true) + ")");
+    const bool on = KufObj->IsGenOn(slot);
+    it.Check(onOff, on);
+    it.Cap(onOff, std::string("&Status  (Power ") + OffOn(on) + ")");
+    it.Enable(pw, g.IsPowerAdjustable() && !s);
+    it.Enable(fr, !s);
+    it.Enable(onOff, !s);
+    it.Cap(gen, std::string(genCaption) + (s ? "  (Suspended)" : ""));
+}
+
+} // namespace
+
+void TForm1::InstallOwnCommands() {
+    const TItems it{*this};
+
+    SetCommand("Run1Click", [this, it](QAction*) {
+        const bool one = MainHooks.OneShot && MainHooks.OneShot();
+        it.Check("miOneShot", one);
+        it.Cap("miOneShot", std::string("&One Shot  (") + OffOn(one) + ")");
+        if (one)
+            it.Check("miSaveAllSweeps", false);
+    });
+
+    SetCommand("miDeviceClick", [it](QAction*) {
+        if (!KufObj || !KufObj->Refl || !KufObj->Spe || !KufObj->Skalar)
+            return;
+        TKuf& k = *KufObj;
+        it.Enable("Refl1", k.Refl->Present);
+        it.Check("Refl1", k.Refl->Active);
+        it.Check("miDevSpe", k.Spe->Active);
+        it.Check("Sca1", k.Skalar->Active);
+        if (Present(Gen(0)))
+            GeneratorItems(it, *Gen(0), 0, "miGen", "miGenSusp", "miGenPw", "miGenFr", "miGenOnOff",
+                           "&Generator");
+        if (Present(Gen(1)))
+            GeneratorItems(it, *Gen(1), 1, "miGen1", "miGen1Susp", "miGen1Pw", "miGen1Fr",
+                           "miGen1OnOff", "A&ux Gen");
+        const bool adc = k.Daq.Present && !k.Skalar->Active;
+        it.Enable("miAdc", adc);
+        const bool autoRng = k.Daq.DaqSetup.AutoRng != 0;
+        if (adc) {
+            it.Check("miArng", autoRng);
+            it.Cap("miArng", std::string("AutoRange  (") + YesNo(autoRng) + ")");
+            for (QAction* a : it.f.SubMenu("miAdc")->actions()) {
+                const int tag = a->data().toInt();
+                if (a->isSeparator() || tag >= 8)
+                    continue;
+                a->setCheckable(true);
+                a->setChecked(tag == k.Daq.DaqSetup.ComRng);
+                a->setEnabled(!autoRng);
+            }
+        }
+        it.Cap("miAdc", autoRng
+                            ? std::string("&A/D Converter  (Auto)")
+                            : "&A/D Converter  (" + k.Daq.RangeName(k.Daq.DaqSetup.ComRng) + ")");
+        it.Cap("miDcOffs", std::string("DC &offs  (") + Word(DcOffsWords, k.WhenModul) + ")");
+        it.Check("miEachPoint", k.WhenModul == 2);
+        it.Check("miEachSweep", k.WhenModul == 1);
+    });
+
+    SetCommand("Refl1Click", [it](QAction*) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        const bool c = r->CalOK;
+        it.Enable("RfActive", c);
+        it.Check("RfActive", r->Active);
+        it.Enable("RfShow", r->Active);
+        it.Check("RfShow", r->Show);
+        it.Enable("RfColor", c);
+        it.Cap("RfAver", "A&vrg  (" + FloatToText3(r->Avrg) + ")");
+        it.Enable("RfAver", c);
+        it.Enable("miRfCali", r->Present);
+        std::string len;
+        LengthToText(len, r->GetPlaneExt() / 1000);
+        it.Cap("PlaneExt1", "Plane &Ext  (" + len + ")");
+        it.Enable("PlaneExt1", c);
+        const Extended zref = r->Cal ? r->Cal->Zsys : 50;
+        it.Cap("Zref1", "&Z Refer  (" + FloatToText3(zref) + " ohm)");
+        it.Enable("Zref1", c);
+        it("miMasterCal")->setVisible(false);
+        it.Cap("miRflWidth", "Width  (" + std::to_string(Width(1)) + ")");
+    });
+
+    SetCommand("miRfCaliClick", [it](QAction*) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        const bool c = r->CalOK;
+        it.Enable("miRfRecal", c);
+        it.Enable("LoadRecal1", c);
+        it.Enable("LoadMasterCal1", r->Present);
+        const bool avail = r->Cal && r->Cal->Recal.Enabled;
+        const bool on = r->Cal && r->Cal->Recal.IsOn;
+        it.Enable("RecalONOFF1", avail);
+        it.Check("RecalONOFF1", on);
+        it.Cap("RecalONOFF1", std::string("Recalib  (&") + OffOn(on) + ")");
+        it.Enable("RstRflCal", c && !IsTdr());
+    });
+
+    SetCommand("miDevSpeClick", [it](QAction*) {
+        TSpe* sp = Spe();
+        if (!sp)
+            return;
+        const bool s = sp->IsSuspended();
+        for (QAction* a : it.f.SubMenu("miDevSpe")->actions())
+            if (!a->isSeparator())
+                a->setEnabled(!s);
+        it.Enable("miSpeSusp", true);
+        it.Cap("miSpeSusp", std::string("S&uspended  (") + YesNo(s) + ")");
+        it.Check("miSpeSusp", s);
+        it.Cap("miSpeWidth", "Width  (" + std::to_string(Width(6)) + ")");
+        it.Check("SpActive", sp->Active);
+        it.Cap("SpAver", "A&vrg  (" + FloatToText3(sp->Avrg) + ")");
+        const int trk = KufObj->Trk.GetType();
+        const bool gen = Present(Gen(0));
+        it.Enable("CalibSp", sp->Active && gen && !s && (trk == 1 || trk == 12));
+        it.Enable("miTracking", sp->Active && gen && !s);
+        it.Check("miTracking", trk != 0);
+        it.Cap("miTracking", std::string("&Tracking  (") + Word(TrkWords, trk) + ")");
+        it.Enable("miGctrlAdapt", !s && Present(sp) && gen);
+        it.Check("miGctrlMan", sp->GainCtrl == 0);
+        it.Check("miGctrlAuto", sp->GainCtrl == 1);
+        it.Check("miGctrlAdapt", sp->GainCtrl == 2);
+        it.Cap("Gainctrl1", std::string("&Gain Ctrl  (") + Word(GainWords, sp->GainCtrl) + ")");
+        it.Enable("miPreamp", sp->GainCtrl == 0 && !s);
+        it.Enable("miSpeAtten", sp->GainCtrl == 0 && !s);
+        if (sp->GainCtrl == 2) {
+            it.Cap("miPreamp", "Pr&eamp  (var)");
+            it.Check("miPreamp", false);
+            it.Cap("miSpeAtten", "Atte&n  (var)");
+        } else {
+            it.Cap("miPreamp", std::string("Pr&eamp  (") + OffOn(sp->Preamp != 0) + ")");
+            it.Check("miPreamp", sp->Preamp != 0);
+            it.Cap("miSpeAtten", "Atte&n  (" + FloatToText3(sp->Att) + " dB)");
+        }
+        if (trk != 0) {
+            it.Cap("miRbw", "R&BW  (300 kHz)");
+            it.Enable("miRbw", false);
+        } else {
+            it.Cap("miRbw", std::string("R&BW  (") + Word(RbwWords, sp->Rbw) + ")");
+            it.Enable("miRbw", !s);
+        }
+        it.Enable("miSpShow", !s && sp->Active);
+        it.Check("miSpShow", sp->Show);
+        it.Cap("SpOfs", "&Offset  (" + FloatToText3(sp->OfsetDB) + " dB)");
+        CalibrationItems(it, sp->Cal, "SpNrmCal", "SpSevCal", "SpCalTyp", "SpCalOnOff", "SpClrClb",
+                         "RstSpeCal");
+    });
+
+    SetCommand("Sca1Click", [it](QAction*) {
+        TSkalar* sk = Sca();
+        if (!sk)
+            return;
+        it.Check("SkActive", sk->Active);
+        it.Enable("SkShow", sk->Active);
+        it.Check("SkShow", sk->Show);
+        it.Cap("SkAver", "A&vrg  (" + FloatToText3(sk->Avrg) + ")");
+        if (!sk->Active)
+            sk->PowMeas = false;
+        it.Enable("PowMtr1", sk->Active);
+        it.Check("PowMtr1", sk->PowMeas);
+        it.Enable("ZeroPwm1", sk->PowMeas);
+        it.Check("ZeroPwm1", sk->Zeroed);
+        it.Cap("SkOfs", "&Offset  (" + FloatToText3(sk->OfsetDB) + " dB)");
+        it.Cap("PwmOfs", "P&wm Offset  (" + FloatToText3(sk->PwmOfsetDB) + " dB)");
+        const int32_t fpow = sk->Det ? sk->Det->GetFpow() : 0;
+        it.Cap("PwmFr", "Pwm &Freq  (" + FreToText(fpow, true) + ")");
+        it.Enable("CalibSk", sk->Active && Present(Gen(0)));
+        CalibrationItems(it, sk->Cal, "SkNrmCal", "SkSevCal", "SkCalTyp", "SkCalOnOff", "SkClrClb",
+                         "RstScaCal");
+        it.Cap("miScaWidth", "Width  (" + std::to_string(Width(5)) + ")");
+    });
+
+    SetCommand("miTrackingClick", [it](QAction*) {
+        if (!KufObj)
+            return;
+        const int m = KufObj->Trk.GetType();
+        it.Enable("miTrkPar", m > 1);
+        const char* plain[] = {"miTrkOff",  "miTrkBasic", "miTrkHarm",
+                               "miTrkSubh", "miTrkShift", "miTrkCombi"};
+        for (int i = 0; i < 6; ++i)
+            it.Check(plain[i], m == i);
+        const bool aux = Present(Gen(1));
+        it.Enable("miIM3", aux);
+        it.Enable("miTrkMix", aux);
+        it.Check("miIm3L", m == 6);
+        it.Check("miIm3U", m == 7);
+        it.Check("miIM3", m == 6 || m == 7);
+        const char* mix[] = {"miMixIfL", "miMixIfU", "miMixLoL", "miMixLoU"};
+        for (int i = 0; i < 4; ++i)
+            it.Check(mix[i], m == 8 + i);
+        it.Check("miTrkMix", m >= 8 && m <= 11);
+        it.Check("miTrkStp", MainHooks.TrackWindowVisible && MainHooks.TrackWindowVisible());
+    });
+
+    // Run menu.
+    SetCommand("Sweep1Click", [](QAction*) {
+        if (MainHooks.RunStop)
+            MainHooks.RunStop();
+    });
+    SetCommand("miOneShotClick", [](QAction*) {
+        if (MainHooks.OneShot && MainHooks.SetOneShot)
+            MainHooks.SetOneShot(!MainHooks.OneShot());
+    });
+    SetCommand("miSaveAllSweepsClick", [it](QAction* a) {
+        // The item toggles itself; one-shot mode keeps it unchecked.
+        const bool one = MainHooks.OneShot && MainHooks.OneShot();
+        if (one)
+            it.Check("miSaveAllSweeps", false);
+        else if (a != it("miSaveAllSweeps"))
+            it.Check("miSaveAllSweeps", !it("miSaveAllSweeps")->isChecked());
+    });
+    SetCommand("ResetSrvClick", [](QAction*) {
+        if (AskYesNo("Terminate and restart the instrument's internal program execution"))
+            SendControl(Cmd::ServerHalt);
+    });
+    SetCommand("Exit1Click", [this](QAction*) { close(); });
+    SetCommand("miFormColorClick", [this](QAction*) {
+        QColor c = MdiArea->background().color();
+        if (!MainHooks.ChooseColour || !MainHooks.ChooseColour(c))
+            return;
+        MdiArea->setBackground(c);
+        // Nudging the width repaints the client area.
+        resize(width() + 1, height());
+        resize(width() - 1, height());
+    });
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The main window: the frame of the program. It carries the whole menu tree,
+// the tool bar, the two-panel status bar, the keys that reach the frame, the
+// run interlock that keeps commands from running inside a sweep, the
+// switching of menus between frequency-domain and time-domain displays, the
+// device buttons, the menu states refreshed when a menu opens, and the close
+// sequence with the window-layout file.
+//
+// Menu items are QActions named after their components ("SaveRes"), with
+// their tag in data(). Each item runs one named command ("SaveResClick");
+// each sub-menu runs the command named after its item when it opens
+// ("File1Click"). Commands are looked up in the window's command table:
+// the units that own a command install it with SetCommand; a command that
+// nobody installed does nothing (the item is there with its caption, key,
+// tag and state until its unit connects it).
+
+#include "ui/IniFile.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QColor;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+// What the main window needs from units that are not its own. Each does
+// nothing, or gives the stated default, until its unit installs it.
+struct TMainHooks {
+    // The display is a time-domain type (default false).
+    std::function<bool()> IsTdrDisplay;
+    // The display types the Display menu offers, in ascending order, with
+    // their menu captions (default none).
+    std::function<std::vector<std::pair<int, std::string>>()> OfferedDisplayTypes;
+    // The permitted range of the time-domain bit count; false: no range.
+    std::function<bool(int& min, int& max)> TdrBitRange;
+    // Start, or stop when running, and the end of a run.
+    std::function<void()> RunStop;
+    std::function<void()> StopMeasurement;
+    // The one-shot mode of the sweep loop.
+    std::function<bool()> OneShot;
+    std::function<void(bool)> SetOneShot;
+    // Marker moves of the arrow keys: one point, or the coarse step.
+    std::function<void(int direction)> MoveMarkerPoint;
+    std::function<void(int direction)> MoveMarkerStep;
+    // The status window's grids and the tracking window follow the interlock.
+    std::function<void(bool enabled)> EnableToolWindows;
+    // Writes the automatic setup (the setup writer, information "AutoSetup").
+    std::function<void(const std::string& path)> WriteAutoSetup;
+    // Frees the shared dialogs at the end of the close.
+    std::function<void()> FreeSharedDialogs;
+    // Pen width of trace 1..6 (default 1).
+    std::function<int(int trace)> TraceWidth;
+    // The tracking window is visible (default false).
+    std::function<bool()> TrackWindowVisible;
+    // The frame colour was chosen (double click on the frame).
+    std::function<bool(QColor& colour)> ChooseColour;
+};
+extern TMainHooks MainHooks;
+
+// One section of the window-layout file, written by its window at close in
+// the order the sections are registered (see TForm1::LayoutWriters).
+struct TLayoutWriter {
+    std::string Section;
+    std::function<void(TIniFile& ini)> Write;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    using TCommand = std::function<void(QAction* item)>;
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Components --------------------------------------------------------
+    // Menu item or tool button by component name; null when there is none.
+    QAction* Item(const std::string& name) const;
+    // The sub-menu of an item; null for items without one.
+    QMenu* SubMenu(const std::string& name) const;
+    QMenuBar* MainMenu1() const;
+    QMdiArea* MdiArea = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QLabel* Panel0 = nullptr; // run state
+    QLabel* Panel1 = nullptr; // activity and hints
+    QTimer* Timer1 = nullptr;
+
+    // --- Commands ----------------------------------------------------------
+    void SetCommand(const std::string& name, TCommand command);
+    bool HasCommand(const std::string& name) const;
+    // Runs a command as a click on `item` would (nothing when not installed).
+    void Command(const std::string& name, QAction* item = nullptr);
+
+    // --- Fields shared with other units -----------------------------------
+    bool MenusEnabled = true;
+    bool MustTerminate = false;
+    bool AbortPgm = false;
+    bool BSaveStp = false;
+    std::string ExeDir;
+    std::unique_ptr<TIniFile> AutoIniFile;
+    int32_t LastTop = 0, LastLeft = 0, LastWidth = 0, LastHeight = 0, LastWindowState = 0;
+    int32_t LastTimeTop = 0, LastTimeLeft = 0, LastGenPowTop = 0, LastGenPowLeft = 0;
+    int32_t LastSpePowTop = 0, LastSpePowLeft = 0, LastSpePowColor = 0;
+    int32_t LastSpePowFontSize = 0, LastSpePowFontColor = 0;
+    std::string LastSpePowFontName;
+    bool LastSpePowFontBold = false;
+    bool LastSpePowUnitDbm = true;
+    bool ArunAsTxt = true;
+    std::string ArunErrStr;
+
+    // --- Menus and buttons -------------------------------------------------
+    void EnableDisableMainMenu(bool Enbl);
+    void NastavRozneMenuPreTdr(bool JeTdr);
+    void HideUnusedMenus();
+    void TreatSbGen();
+    bool TreatSbDevSpeEna();
+    void EnableDevButtons();
+    void PressDevButtons();
+    void ShowHideMrkMenu(bool Enbl);
+    void BuildDisplayMenu();
+    void BuildTdrRangeMenu();
+    void BuildAdcMenu();
+    QAction* NewMenuItem(QMenu* parent, const std::string& caption, const std::string& handler,
+                         bool radio, int tag);
+    void AddMenuItems(QMenu* parent, const std::vector<std::string>& captions,
+                      const std::string& handler, const std::vector<int>& tags);
+
+    // --- Status bar --------------------------------------------------------
+    void SetPanel(int panel, const std::string& text);
+    std::string PanelText(int panel) const;
+    // Normal font, both panels emptied.
+    void ClrSbar1();
+
+    // --- Close and the layout file -----------------------------------------
+    // The layout file's path: the user folder + the edition's layout name.
+    static std::string GetAutoIniFilepath();
+    // Sections written after "SelvikForm" and "ChildForm", in this order.
+    // A window adds its writer when it is created; a writer that fails
+    // (returns by throwing nothing: it writes into the ini object only)
+    // cannot stop the close.
+    std::vector<TLayoutWriter> LayoutWriters;
+    // Set by the automatic run: no confirmation at close.
+    bool AutoRunActive = false;
+    // The close sequence; false keeps the program running.
+    bool FormClose();
+    // Rewrites the layout file from the windows (every section erased
+    // first). False when the file could not be written.
+    bool WriteLayout();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildToolBar();
+    void InstallOwnCommands();
+    QAction* AddItem(QMenu* parent, const std::string& name, const std::string& caption,
+                     const std::string& handler);
+    void Register(const std::string& name, QAction* action, QMenu* menu = nullptr);
+
+    std::map<std::string, TCommand> commands_;
+    std::map<std::string, QAction*> items_;
+    std::map<std::string, QMenu*> menus_;
+    std::map<QMenu*, QActionGroup*> radioGroups_;
+    bool closing_ = false;
+};
+
+// The one main window; null until the program creates it.
+extern TForm1* Form1;
+
+// Caption text without access-key ampersands ("&Max Frame && Child" gives
+// "Max Frame & Child").
+std::string StripAmpersands(const std::string& caption);
