@@ -10,6 +10,8 @@ inline QApplication& UiApp() {
     static int argc = 1;
     static char name[] = "selvik_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own input-device registry may already be
+    // gone, and deleting the application after it crashes the test program.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }

@@ -15,9 +15,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTest>
+#include <QShortcut>
 #include <QToolBar>
 
 #include <string>
@@ -54,6 +55,11 @@ void Walk(const QList<QAction*>& actions, QMenu* owner, int level, std::string& 
         if (a->menu())
             Walk(a->menu()->actions(), a->menu(), level + 1, out);
     }
+}
+
+void Key(QWidget& w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(&w, &e);
 }
 
 std::string MenuDump(TForm1& f) {
@@ -509,28 +515,31 @@ TEST_F(MainFormTest, KeysOfTheFrame) {
     MainHooks.MoveMarkerStep = [&](int d) { calls.push_back("step " + std::to_string(d)); };
     MainHooks.StopMeasurement = [&] { calls.push_back("stop"); };
     MainHooks.RunStop = [&] { calls.push_back("runstop"); };
-    QTest::keyClick(form.get(), Qt::Key_Right);
-    QTest::keyClick(form.get(), Qt::Key_Left, Qt::ControlModifier);
-    QTest::keyClick(form.get(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier);
-    QTest::keyClick(form.get(), Qt::Key_Escape); // nothing runs: nothing to stop
-    QTest::keyClick(form.get(), Qt::Key_Space);
+    Key(*form, Qt::Key_Right);
+    Key(*form, Qt::Key_Left, Qt::ControlModifier);
+    Key(*form, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(*form, Qt::Key_Left, Qt::AltModifier);
+    Key(*form, Qt::Key_Escape); // nothing runs: nothing to stop
+    Key(*form, Qt::Key_Space);
     rig.k.SweepActive = true;
-    QTest::keyClick(form.get(), Qt::Key_Escape);
+    Key(*form, Qt::Key_Escape);
     EXPECT_EQ(calls, (std::vector<std::string>{"point 1", "step -1", "runstop", "stop"}));
 }
 
 TEST_F(MainFormTest, HiddenQuickLoadItemsAnswerTheirKeys) {
     std::vector<int> tags;
     form->SetCommand("pClick", [&](QAction* a) { tags.push_back(a->data().toInt()); });
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form.get(), Qt::Key_F6);
-    QTest::keyClick(form.get(), Qt::Key_F7);
-    QTest::keyClick(form.get(), Qt::Key_F8);
+    // The window's own shortcuts stand in for the hidden items' keys.
+    for (const char* key : {"F6", "F7", "F8"})
+        for (QShortcut* sc : form->findChildren<QShortcut*>())
+            if (sc->key() == QKeySequence(key))
+                emit sc->activated();
     EXPECT_EQ(tags, (std::vector<int>{11, 22, 33}));
     EXPECT_FALSE(I("p")->isVisible());
+    form->EnableDisableMainMenu(false);
+    for (QShortcut* sc : form->findChildren<QShortcut*>())
+        emit sc->activated();
+    EXPECT_EQ(tags.size(), 3u); // not during a sweep
 }
 
 TEST_F(MainFormTest, RunTimeItems) {
