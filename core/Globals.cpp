@@ -11,6 +11,7 @@
 #include "core/Track.h"
 #include "core/WinDirs.h"
 #include "ui/Displ.h"
+#include "ui/GrD.h"
 
 namespace {
 bool created = false;
@@ -29,12 +30,14 @@ void CreateGlobals() {
     CreateSweepStores();
     KufObj = new TKuf;
     DisplObj = new TDispl;
+    AllocGraphXBuffer();
     AllocDataBuffers();
 }
 
 void FreeGlobals() {
     if (!created)
         return;
+    FreeGraphXBuffer();
     delete DisplObj;
     DisplObj = nullptr;
     delete KufObj;
