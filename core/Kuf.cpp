@@ -815,7 +815,8 @@ void TKuf::ValidatePlan(int comb, int32_t* list, int32_t& count) {
         a.Fstart = list[0];
         a.Fstop = list[count - 1];
         a.Bincr = false;
-        a.Fincrem = list[1] - list[0];
+        // Lists may span more than 2^31 counts.
+        a.Fincrem = Clamp64(-INT32_MAX, int64_t{list[1]} - list[0], INT32_MAX);
         a.MultiFre = false;
     } else if (kind == 0) {
         makeSingle();

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 TMauxHooks MauxHooks;
@@ -434,6 +436,23 @@ int32_t ReceiveFile(QIODevice& file, TFileInfoBlock& info) {
     return result;
 }
 
+bool ReplaceKeepingBackup(const std::string& received, const std::string& local) {
+    const QString localQ = QString::fromStdString(local);
+    if (QFileInfo(localQ).isFile()) {
+        const std::string bak = ChangeFileExtTo(local, "bak");
+        const std::string oldBak = PathIgnoringCase(bak);
+        // A file that already carries the backup name is its own backup.
+        if (QFileInfo(QString::fromStdString(oldBak)) != QFileInfo(localQ)) {
+            if (QFileInfo::exists(QString::fromStdString(oldBak)))
+                DeleteFileForce(oldBak);
+            // The previous file keeps its name until the new one takes it.
+            if (::link(local.c_str(), bak.c_str()) != 0)
+                QFile::copy(localQ, QString::fromStdString(bak));
+        }
+    }
+    return ::rename(received.c_str(), local.c_str()) == 0;
+}
+
 bool DownloadFile(const std::string& remoteName, const std::string& targetFolder,
                   int32_t missingCode, TMissingSet& missing) {
     T232* link = Rs232Obj;
@@ -448,21 +467,19 @@ bool DownloadFile(const std::string& remoteName, const std::string& targetFolder
     if (r == 0) {
         // The download goes to a temporary file beside the local one; the
         // local file is replaced (the previous one kept as ".bak") only when
-        // all of it arrived.
+        // all of it arrived. A temporary file that cannot be made still lets
+        // the server run its transfer, which the first chunk then aborts.
         const QString localQ = QString::fromStdString(local);
         QTemporaryFile tmp(QFileInfo(localQ).absolutePath() + "/.download-XXXXXX");
-        tmp.open();
+        const bool made = tmp.open();
         TFileInfoBlock info;
         r = ReceiveFile(tmp, info);
         tmp.close();
+        if (!made)
+            r = 11;
         if (r == 0) {
-            const QString bakQ = QString::fromStdString(ChangeFileExtTo(local, "bak"));
-            const bool hadLocal = QFileInfo(localQ).isFile();
-            MakeBackupFile(local);
-            if (!tmp.rename(localQ)) {
+            if (!ReplaceKeepingBackup(tmp.fileName().toStdString(), local)) {
                 r = 9;
-                if (hadLocal && !QFileInfo::exists(localQ))
-                    QFile::rename(bakQ, localQ);
             } else {
                 tmp.setAutoRemove(false);
                 // The received attributes without read-only: the file stays
@@ -483,7 +500,9 @@ bool DownloadFile(const std::string& remoteName, const std::string& targetFolder
             }
         }
     }
-    if (r == 13 && missingCode >= 0 && missingCode < 256)
+    // Whatever kept the file from arriving, the user folder has no fresh copy
+    // of it: the report names it like a file missing on the instrument.
+    if (r != 0 && missingCode >= 0 && missingCode < 256)
         missing.set(static_cast<std::size_t>(missingCode));
     return r != 7;
 }

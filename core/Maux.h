@@ -261,8 +261,15 @@ int32_t SendTextCommand(uint8_t code, const std::string& name);
 int32_t UploadFile(const std::string& localPath, const std::string& remoteName);
 // Fetches one file into targetFolder (the user folder when empty). The
 // local file is replaced only when the whole file arrived; the previous one
-// is then kept as ".bak". 13 from the server adds missingCode to missing.
-// True unless the server did not answer (7).
+// is then kept as ".bak" (ReplaceKeepingBackup). Any failure adds
+// missingCode to missing: 13 the server has no such file, 11 no temporary
+// file could be made beside the local one, 8 or 30 the transfer broke, 9 the
+// file could not be put in place. True unless the server did not answer (7).
+// Puts the file `received` in the place of `local` in one step, keeping a
+// previous local file as ".bak" (a hard link, or a copy) without taking it
+// from its name first: at no moment is there no file at `local`. False when
+// the received file could not be put in place (local then unchanged).
+bool ReplaceKeepingBackup(const std::string& received, const std::string& local);
 bool DownloadFile(const std::string& remoteName, const std::string& targetFolder,
                   int32_t missingCode, TMissingSet& missing);
 // Receives the chunks of an opened download into `file`: 0; 8 a chunk was

@@ -299,8 +299,10 @@ int32_t ReadGenSetup(int32_t index, TGen& generator) {
     const bool present = r.U8() != 0;
     const std::string type = r.ShortStr(255);
     const std::string serNo = r.ShortStr(20);
-    const int32_t freMin = r.I32();
-    const int32_t freMax = r.I32();
+    // Frequencies are counts of 0..2147483647; a negative limit from the
+    // instrument would let differences of the plan overflow.
+    const int32_t freMin = std::max<int32_t>(r.I32(), 0);
+    const int32_t freMax = std::max<int32_t>(r.I32(), 0);
     const int32_t step = r.I32();
     const double powMax = r.Double();
     const double powMin = r.Double();
@@ -336,8 +338,8 @@ bool ReadSpeConfig() {
     spe->IfFre = r.I32();
     spe->RefOffset = r.I16();
     spe->SerNo = r.ShortStr(20);
-    spe->FreMinDev = r.I32();
-    spe->FreMaxDev = r.I32();
+    spe->FreMinDev = std::max<int32_t>(r.I32(), 0);
+    spe->FreMaxDev = std::max<int32_t>(r.I32(), 0);
     const int32_t step = r.I32();
     if (step > 0)
         spe->FreStep = step;

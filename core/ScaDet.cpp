@@ -226,6 +226,13 @@ bool TScaDet::ImportDclFiles(const std::string& source, const std::string& targe
     in.SkipLine();
     if (!in.Real(x))
         return numberFailed();
+    // The detector file's reader takes only counts of 0..2147483647; a
+    // frequency it refuses would turn the correction off at the next start.
+    if (!(x >= 0 && x / 10 <= 2147483647.0L)) {
+        SetError(ErrDclFile);
+        MessageDlg(DclFreqRangeText, TMsgDlgType::Error, mbOK);
+        return false;
+    }
     w.CalFreq = HzToFre(x);
     int32_t unused = 0;
     Extended v = 0;

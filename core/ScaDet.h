@@ -12,6 +12,11 @@
 #include <ostream>
 #include <string>
 
+// Why a "*.dcl" source was refused for its calibration frequency.
+inline constexpr const char* DclFreqRangeText =
+    "The calibration frequency of the source file is outside 0 to 21474836470 Hz.\r\n"
+    "Nothing was imported.";
+
 class TScaDet : public TAdam {
   public:
     TScaDet() { Init(); }
@@ -45,7 +50,9 @@ class TScaDet : public TAdam {
     // Reads `source` into a copy of the detector and writes the target file;
     // the copy becomes the detector in use only when the target was written
     // whole. Every failure leaves the detector and an existing target as
-    // they were. True on success (after the success message).
+    // they were. A calibration frequency outside 0..2147483647 counts is
+    // refused with DclFreqRangeText and error 114. True on success (after
+    // the success message).
     bool ImportDclFiles(const std::string& source, const std::string& target);
 
     TDetLaw Law; // Law.Valid: the detector is calibrated

@@ -358,6 +358,23 @@ TEST(KufFrequencyTable, EvenListBecomesLinearPlan) {
     EXPECT_FALSE(a.Bincr);
 }
 
+TEST(KufFrequencyTable, AListWiderThanTheCountRangeKeepsItsIncrementInRange) {
+    // Working limits that span more than 2^31 counts (a negative lowest
+    // frequency), and an even list over all of it.
+    KufRig r;
+    r.k.FreMin = -2000000000;
+    r.k.FreMax = 2000000000;
+    r.Plan().Fdistri = FdList;
+    int32_t list[2] = {-2000000000, 2000000000};
+    int32_t count = 2;
+    r.k.ValidatePlan(r.k.DevComb, list, count);
+    const TFreAttr& a = r.Plan();
+    ASSERT_EQ(a.Fdistri, FdLinear);
+    EXPECT_EQ(a.Fstart, -2000000000);
+    EXPECT_EQ(a.Fstop, 2000000000);
+    EXPECT_EQ(a.Fincrem, INT32_MAX); // 4e9 counts, kept to what the plan holds
+}
+
 TEST(KufFrequencyTable, EmptyListUsesTwoBufferEntries) {
     KufRig r;
     r.Plan().Fdistri = FdList;

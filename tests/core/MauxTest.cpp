@@ -395,6 +395,31 @@ TEST(MauxGenSetup, PointLimitAndStepAreKeptInRange) {
     EXPECT_FALSE(g.Present);
 }
 
+TEST(MauxGenSetup, FrequencyLimitsAreKeptToCountsOfFrequencies) {
+    ModuleLink link;
+    struct Case {
+        int32_t lo, hi;         // reported
+        int32_t keptLo, keptHi; // stored
+    };
+    const Case cases[] = {
+        {-5, 100000, 0, 100000},
+        {INT32_MIN, INT32_MAX, 0, INT32_MAX},
+        {-20, -10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        link.Emu().WithGen(0, [&](TEmuGen& g) {
+            g.FreMinDev = c.lo;
+            g.FreMaxDev = c.hi;
+        });
+        TGen g;
+        ASSERT_EQ(ReadGenSetup(0, g), 0) << link.Emu().Log();
+        EXPECT_EQ(g.GetFreMin(), c.keptLo) << c.lo;
+        EXPECT_EQ(g.GetFreMax(), c.keptHi) << c.hi;
+        EXPECT_EQ(g.FreMin, c.keptLo) << c.lo;
+        EXPECT_EQ(g.FreMax, c.keptHi) << c.hi;
+    }
+}
+
 // Generators ready to be set: their setups read from the emulator.
 void ReadBothSetups(ModuleLink& link) {
     ASSERT_EQ(ReadGenSetup(0, link.gen[0]), 0);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -271,8 +273,10 @@ TEST(MauxDownload, ReplacesTheLocalFileOnlyWhenAllOfItArrived) {
         EXPECT_TRUE(DownloadFile("C:\\SRV\\DAQ.CFG", folder, 50, missing)) << link.Emu().Log();
         EXPECT_EQ(local.Read("DAQ.CFG"), "previous");
         EXPECT_EQ(local.Read("DAQ.bak"), "older");
+        // Not fetched counts as missing for the report.
+        EXPECT_TRUE(missing.test(50));
+        missing.reset();
     }
-    EXPECT_TRUE(missing.none());
 
     // A whole file replaces it; the previous one becomes the backup.
     link.Emu().WithFaults([](TEmuFaults& f) { f = TEmuFaults{}; });
@@ -303,6 +307,63 @@ TEST(MauxDownload, ReplacesTheLocalFileOnlyWhenAllOfItArrived) {
 void PutAllConfigFiles(InstrumentEmulator& emu) {
     for (const auto& f : ConfigFiles)
         emu.PutFile(f.RemotePath, {Pattern(100 + f.MissingCode), SomeDosTime, 0x20});
+}
+
+// Names that left `folder` (moved away or deleted) since the watch began.
+std::vector<std::string> NamesTakenAway(int watchFd) {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        const ssize_t n = read(watchFd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            if (e->len > 0)
+                names.emplace_back(e->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    return names;
+}
+
+TEST(MauxDownload, TheLocalFileKeepsItsNameWhileItIsReplaced) {
+    TransferLink link;
+    const std::string folder = link.Home().Path() + "/target";
+    QDir().mkpath(QString::fromStdString(folder));
+    const LocalFiles local(folder);
+    link.Home().WriteFile("target/DAQ.CFG", "previous");
+    link.Home().WriteFile("target/DAQ.bak", "older");
+    const TEmuBytes data = Pattern(200);
+    link.Emu().PutFile("C:\\SRV\\DAQ.CFG", {data, SomeDosTime, 0x20});
+
+    // A program killed at any moment of the replacement must leave a whole
+    // DAQ.CFG: its name may only ever be taken over, never taken away.
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+    TMissingSet missing;
+    ASSERT_TRUE(DownloadFile("C:\\SRV\\DAQ.CFG", folder, 50, missing)) << link.Emu().Log();
+    const auto gone = NamesTakenAway(watch);
+    close(watch);
+    EXPECT_TRUE(missing.none());
+    EXPECT_EQ(local.Read("DAQ.CFG"), AsText(data));
+    EXPECT_EQ(local.Read("DAQ.bak"), "previous");
+    EXPECT_EQ(std::count(gone.begin(), gone.end(), "DAQ.CFG"), 0);
+}
+
+TEST(MauxDownload, AFileThatCannotBeWrittenLocallyIsReportedAsNotFetched) {
+    TransferLink link;
+    PutAllConfigFiles(link.Emu());
+    // The user folder has gone: no temporary file can be made there.
+    ASSERT_TRUE(QDir(QString::fromStdString(link.UserDir())).removeRecursively());
+    TMissingSet missing;
+    EXPECT_TRUE(DownloadConfigFiles("", missing)) << link.Emu().Log();
+    EXPECT_EQ(missing, TMissingSet().set(49).set(52).set(53));
+    std::string report;
+    MakeTransferReport(missing, true, false, report);
+    EXPECT_EQ(report.rfind("FILE TRANSFER REPORT:", 0), 0u) << report;
+    EXPECT_EQ(report.find("- OK"), std::string::npos) << report;
 }
 
 TEST(MauxConfigFiles, StartUpFetchesThreeIntoTheUserFolder) {

@@ -351,6 +351,9 @@ TEST(ScaDetImport, FailuresLeaveDetectorAndTargetAsTheyWere) {
         {"bad amplifier number", Swap(Dcl, "2048 -2048", "2048 x"), 0, "Invalid numeric input"},
         {"bad % section", Swap(Dcl, "% 0.5 0.1", "% 0.5 a"), 0, "Invalid numeric input"},
         {"bad * section", Swap(Dcl, "* 1.1 1.7 1.3", "* 1.1 1.7"), 0, "Invalid numeric input"},
+        {"negative frequency", Swap(Dcl, "50000000 12", "-50000000 12"), 114, DclFreqRangeText},
+        {"frequency above the counts", Swap(Dcl, "50000000 12", "21474836480 12"), 114,
+         DclFreqRangeText},
     };
     for (const auto& c : cases) {
         UserFolder u;
