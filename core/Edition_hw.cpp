@@ -5,4 +5,7 @@ const char* const ProgramWord = "Selvik";
 const char* const UserSubfolder = "Korlin/Selvik";
 const char* const AutoSetupFile = "Selvik0.stp";
 const char* const LayoutFile = "Selvik0.ini";
+
+void CreateEditionObjects() {}
+void FreeEditionObjects() {}
 } // namespace Edition

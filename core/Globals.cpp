@@ -2,6 +2,7 @@
 
 #include "core/Cable1.h"
 #include "core/Commun.h"
+#include "core/Edition.h"
 #include "core/Konst.h"
 #include "core/Kuf.h"
 #include "core/RS232.h"
@@ -32,11 +33,13 @@ void CreateGlobals() {
     DisplObj = new TDispl;
     AllocGraphXBuffer();
     AllocDataBuffers();
+    Edition::CreateEditionObjects();
 }
 
 void FreeGlobals() {
     if (!created)
         return;
+    Edition::FreeEditionObjects();
     FreeGraphXBuffer();
     delete DisplObj;
     DisplObj = nullptr;

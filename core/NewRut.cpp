@@ -1,10 +1,12 @@
 #include "core/NewRut.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -442,4 +444,24 @@ bool PolyFit(TLinFitData& data, int32_t points, int32_t k, bool computeError, in
         }
     }
     return true;
+}
+
+namespace {
+std::mt19937_64& RandomStream() {
+    static std::mt19937_64 stream(5489u);
+    return stream;
+}
+} // namespace
+
+void Randomize() {
+    RandSeed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+void RandSeed(uint64_t seed) {
+    RandomStream().seed(seed);
+}
+
+Extended RandomExt() {
+    // 64 random bits scaled by 2^-64: never 1.
+    return std::ldexp(static_cast<Extended>(RandomStream()()), -64);
 }

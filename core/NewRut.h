@@ -121,3 +121,11 @@ struct TLinFitData {
 // Err[r] = 100 sqrt(sum of squared residuals) / sum |Y| / points, 0 when all
 // observations are 0. False for a singular system or counts out of range.
 bool PolyFit(TLinFitData& data, int32_t points, int32_t k, bool computeError, int32_t m);
+
+// The program's pseudo-random generator: one stream for the whole program
+// (single thread). It starts from a fixed seed; the start-up seeds it from
+// the clock, tests with a number of their own.
+void Randomize();
+void RandSeed(uint64_t seed);
+// Uniform in [0, 1).
+Extended RandomExt();

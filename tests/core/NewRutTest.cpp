@@ -537,4 +537,21 @@ TEST(NewRutFits, LinearFitRefusals) {
     EXPECT_EQ(d.Err[1], 0);
 }
 
+TEST(NewRutRandom, SeededStreamRepeatsAndStaysInTheUnitInterval) {
+    RandSeed(42);
+    std::vector<Extended> first(1000);
+    for (auto& x : first)
+        x = RandomExt();
+    RandSeed(42);
+    Extended sum = 0;
+    for (Extended x : first) {
+        EXPECT_EQ(RandomExt(), x);
+        EXPECT_GE(x, 0);
+        EXPECT_LT(x, 1);
+        sum += x;
+    }
+    // Uniform: mean 1/2 with a standard error of 1/sqrt(12000).
+    EXPECT_TRUE(NearAbs(sum / 1000, 0.5L, 4 / std::sqrt(12000.0L)));
+}
+
 } // namespace
