@@ -9,7 +9,13 @@
 TDispl* DisplObj = nullptr;
 TColor LimLineColor = 0xFF00;
 int32_t LimLineStyle = 2;
-std::array<Extended, 11> CommonLogs{};
+// A constant table; TDispl::Init fills it again as its owner.
+std::array<Extended, 11> CommonLogs = [] {
+    std::array<Extended, 11> t{};
+    for (int i = 1; i <= 10; ++i)
+        t[i] = std::log10(static_cast<Extended>(i));
+    return t;
+}();
 
 const std::array<const char*, DisplTypeCount> DisplTypeNames = {
     "Mag",      "LogMag",   "VSWR",     "Phase",    "Polar",     "Z-Smith",  "Y-Smith", "Oven",

@@ -15,8 +15,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Colour as 0x00BBGGRR, the form setup files keep.
 using TColor = uint32_t;
@@ -200,6 +202,19 @@ class TDispl : public TAdam {
     void LimitFromCommon();
     void LimitToAllTypes();
 
+    // Grids and charts; they draw on the graph canvas (ui/GrD).
+    void ScaleRectChart();
+    void ScalePhaseChart();
+    // Polar autoscale: the window end of a grid over -m..m becomes the user
+    // range -R..R and the square radius.
+    void ScaleRoundChart();
+    void SetSquareScale(Extended R);
+    void ScaleSmithChart();
+    // Grid of the current type, then the limit line.
+    void DrawGrid();
+    void DrawLimitLine();
+    void DrawAxisLabels();
+
     TAxis& CurY() { return Types[Typ < DisplTypeCount ? Typ : 0].Y; }
     const TAxis& CurY() const { return Types[Typ < DisplTypeCount ? Typ : 0].Y; }
     TAxis& CurX() { return XAxes[Types[Typ < DisplTypeCount ? Typ : 0].TypX % XKindCount]; }
@@ -228,6 +243,63 @@ class TDispl : public TAdam {
     Extended XUnitHz = 1;                           // hertz per X unit of the frequency axis
     bool CeleX = true, CeleY = true, CeleR = false; // spans of whole grid divisions
 };
+
+// --- Grids ------------------------------------------------------------------
+
+// Grid of one axis: the step and the window start, first interior line, last
+// interior line and window end (start and end are grid lines themselves). On
+// a logarithmic axis the values are values, not logarithms, and Step is 1
+// (a decade of the world coordinate).
+struct TGridAxis {
+    Extended Step = 1;
+    Extended Lo = 0, First = 0, Last = 1, Hi = 1;
+    bool Log = false;
+};
+// A range with a negligible span becomes -1..1 (|Min| < 0.5) or 0.5 Min ..
+// 1.5 Min, ordered; the pair is ordered; a range that is not finite counts
+// as -1..1.
+void ZeroSpanRange(Extended& minimum, Extended& maximum);
+// Grid of about nDiv divisions over minimum..maximum; linear also when a
+// logarithmic axis has minimum <= 0. Ends for any range up to +-1e38.
+TGridAxis NiceGrid(bool linear, bool fineLogDiv, int nDiv, Extended minimum, Extended maximum);
+
+// The grids last chosen (ApplyScale).
+extern Extended XStep, YStep;
+extern Extended XGridLo, XLineFirst, XLineLast, XGridHi;
+extern Extended YGridLo, YLineFirst, YLineLast, YGridHi;
+
+// Tick tables: entry 0 the window start at the plot's left (bottom) edge,
+// then the interior grid lines in order, the window end last; Pixel is the
+// column (row) in the plot.
+struct TTick {
+    Extended Value = 0;
+    int32_t Pixel = 0;
+};
+inline constexpr int TickMax = 31;
+extern std::array<TTick, TickMax> XTicks, YTicks;
+extern int NXTicks, NYTicks;
+
+// Which axis numbers fit: centres and widths in pixels along the axis. The
+// first is always shown, each next one only with more than 5 pixels between
+// it and the last shown; the last is always shown, hiding the one before it
+// when that one crowds it.
+std::vector<bool> ChooseAxisNumbers(const std::vector<int>& centres,
+                                    const std::vector<int>& widths);
+// Text of an axis number: "0" ("1" on a logarithmic axis) below a millionth
+// of the step, else three significant digits (10^value on a log axis).
+std::string AxisNumberText(Extended value, Extended step, bool log);
+
+// Chooses the drawn windows from the current ranges and the grids, stores
+// them in DisplObj, sets the world window and draws grid and labels.
+void ApplyScale(bool xLinear, bool yLinear);
+
+// What the grids ask of other units; each gives the stated default until
+// installed.
+struct TDisplHooks {
+    // The time-domain envelope is switched on (default false).
+    std::function<bool()> TdrEnvelopeOn;
+};
+extern TDisplHooks DisplHooks;
 
 // The one display description, made by CreateGlobals.
 extern TDispl* DisplObj;

@@ -489,9 +489,13 @@ void DrawCircle(Extended cx, Extended cy, Extended r) {
         const Extended c = std::sqrt(std::max<Extended>(0, 1 - s * s));
         const Extended px[4] = {cx + r * s, cx - r * c, cx - r * s, cx + r * c};
         const Extended py[4] = {cy + r * c, cy + r * s, cy - r * c, cy - r * s};
+        // The quarters run clockwise from the top (0), the right (3), the
+        // bottom (2) and the left (1); stored in that order the outline goes
+        // round once instead of cutting chords through the centre.
         for (int q = 0; q < 4; ++q) {
-            xs[q * n + i] = XToPixel(px[q]);
-            ys[q * n + i] = YToPixel(py[q]);
+            const int slot = (4 - q) % 4;
+            xs[slot * n + i] = XToPixel(px[q]);
+            ys[slot * n + i] = YToPixel(py[q]);
         }
     }
     // Closed: from the last point through all of them.

@@ -85,6 +85,29 @@ TEST(GrDPrimitives, AreasSegmentsAndPenStyles) {
         EXPECT_EQ(PenStyleFromIndex(i), psSolid) << i;
 }
 
+TEST(GrDPrimitives, CircleIsOneClosedOutline) {
+    GraphRig rig(300, 300);
+    ComputeLayout(true);
+    SetWorldWindow(-1, 1, -1, 1);
+    rig.Canvas().PenColor = clBlack;
+    DrawCircle(0, 0, 0.8L);
+    const int cx = PlotLeft + XToPixel(0), cy = PlotTop + YToPixel(0);
+    const int r = XToPixel(0.8L) - XToPixel(0);
+    // Nothing inside (no chords through the centre), the outline on every
+    // side.
+    for (int d = -r + 3; d <= r - 3; ++d) {
+        EXPECT_EQ(rig.At(cx + d, cy), clWhite) << d;
+        EXPECT_EQ(rig.At(cx, cy + d), clWhite) << d;
+    }
+    for (auto [x, y] : {std::pair{cx + r, cy}, {cx - r, cy}, {cx, cy + r}, {cx, cy - r}}) {
+        bool found = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                found = found || rig.At(x + dx, y + dy) == clBlack;
+        EXPECT_TRUE(found) << x << "," << y;
+    }
+}
+
 TEST(GrDPalette, MemorySweepColours) {
     GraphRig rig(100, 100);
     EXPECT_EQ(Palette[0], 0x0000FFu);
