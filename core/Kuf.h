@@ -273,6 +273,33 @@ class TKuf : public TDev {
     // The active plan.
     TFreAttr& Plan() { return Fattr[DevComb]; }
 
+    // --- Simulated acquisition ---------------------------------------------
+    // Defined by the simulation edition only (sim/Kuf_sim.cpp): the sweep
+    // loop there calls them in place of the server's sweep start and point
+    // frames; the instrument edition has no body for them.
+    //
+    // Error 87 when none of the reflectometer, scalar analyzer and spectrum
+    // analyzer is active, else 85 when the table is empty; nothing else
+    // changes then. Otherwise MeasCount 0, SimPos -1, SimDrift 0, and an
+    // active spectrum analyzer's Rbw 0 ("300 kHz").
+    void SimStart();
+    // SimPos := the next point (0 after N - 1) and its raw data: with the
+    // reflectometer active a new temperature at the run's first point and
+    // every 2048 points after; with the spectrum analyzer active its reading;
+    // with the reflectometer or scalar analyzer active the detector voltages,
+    // the counts of the active ones and the point's status byte (bits 1, 2,
+    // 4, 8 for detectors 1..4 beyond Refl->SimVoltLimit, 0x10 for a scalar
+    // over-range). At most nine Gaussian draws, no allocation.
+    void SimStep();
+    int32_t GetSimPos() const { return SimPos; }
+    // The power meter counts as zeroed.
+    void SimZeroPwm();
+
+    int32_t SimPos = -1;                   // point generated last; -1 after SimStart
+    uint16_t SimDrift = 0;                 // points left until the next temperature reading
+    std::array<Extended, 4> SimVolts{};    // detectors 1..4 at index 0..3, volts
+    std::array<Extended, 3> SimScaVolts{}; // scalar channels 1..3 at index 0..2, volts
+
     Extended Temperature = 0; // volts of the last temperature reading
     uint8_t NumGen = 0;
     std::array<std::unique_ptr<TGen>, 2> Gen; // main (0), auxiliary (1)
@@ -308,6 +335,12 @@ class TKuf : public TDev {
     int32_t GenStep = 0;
 
   private:
+    // Steps of SimStep (simulation edition only).
+    void SimTemperature();
+    void SimDetectors();
+    void SimFlags();
+    void SimScalar();
+
     // Construction steps before and after reading "VANTOR.CFG".
     void InitModules();
     void InitGenerators();

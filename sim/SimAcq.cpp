@@ -6,6 +6,7 @@
 #include "core/Kuf.h"
 #include "core/NewRut.h"
 #include "core/Spe_m.h"
+#include "sim/Model.h"
 
 #include <cmath>
 
@@ -25,6 +26,10 @@ int32_t VoltsToCount(Extended v) {
 uint16_t DbmToWord(Extended dbm) {
     const Extended w = ClampExt(0, (dbm - SpeMinDbm) * SpeCountsPerDb, 65535);
     return static_cast<uint16_t>(RoundClamp(w, 65535));
+}
+
+Extended SimSpeLevel(int32_t p, int32_t n) {
+    return GaussNoise(2) - 30 * (1 + static_cast<Extended>(p) / n);
 }
 
 void MakeSimMasterCal(TRflCal& c) {

@@ -21,6 +21,11 @@ int32_t VoltsToCount(Extended v);
 // TSpe::ReadingToDbm.
 uint16_t DbmToWord(Extended dbm);
 
+// The simulated spectrum level of point p of n, dBm: a line falling from
+// -30 dBm at the first point to about -60 dBm at the last, with noise of
+// 3-sigma amplitude 2 dB.
+Extended SimSpeLevel(int32_t p, int32_t n);
+
 // Fills `c` with the synthetic master calibration and recalibration terms:
 // Info "Simulated/none", 2048 points from 100 kHz to 10 GHz, each solved from
 // the q-points 2 at 0, 120 and 240 degrees and 10 at 90 degrees with unit

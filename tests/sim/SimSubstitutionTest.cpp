@@ -3,6 +3,7 @@
 // exchange succeeds at once without a port, and the records end up as an
 // instrument's answer would have left them.
 
+#include "SimSystem.h"
 #include "calib/RflCal.h"
 #include "core/Daq_m.h"
 #include "core/Globals.h"
@@ -35,31 +36,6 @@ namespace {
 
 using C = std::complex<long double>;
 constexpr int32_t MHz = 100000;
-
-// The globals of a fresh start in an empty temporary home, and the
-// measurement system built as the simulation's start-up builds it.
-struct SimSystem {
-    TempHome home;
-    explicit SimSystem(const std::string& vantorCfg = {}) {
-        EnsureCoreApp();
-        FreeGlobals();
-        MauxHooks = TMauxHooks{};
-        CreateGlobals();
-        QDir().mkpath(QString::fromStdString(UserDir));
-        if (!vantorCfg.empty())
-            home.WriteFile(UserDir.substr(home.Path().size() + 1) + "VANTOR.CFG", vantorCfg);
-        KufObj->Init();
-    }
-    ~SimSystem() {
-        FreeGlobals();
-        MauxHooks = TMauxHooks{};
-    }
-    TKuf& K() { return *KufObj; }
-    // Every file below the user folder.
-    QStringList UserFiles() const {
-        return QDir(QString::fromStdString(UserDir)).entryList(QDir::Files);
-    }
-};
 
 TEST(SimModules, EveryModulePresentWithItsSimulatedIdentity) {
     SimSystem s;
