@@ -279,6 +279,17 @@ void TKuf::RemoveLinkHooks() {
     MauxHooks.FreAttrDiffers = nullptr;
 }
 
+bool TKuf::ReadSystemConfig() {
+    const int32_t before = Err;
+    Err = 0;
+    ReadConfig("VANTOR.CFG", PlaceUser);
+    const bool found = Err != 1;
+    Err = before;
+    // The server's gate time always starts from its default; a setup sets it.
+    TgateUs = 16;
+    return found;
+}
+
 void TKuf::InitModules() {
     TDev::Init();
     Refl = std::make_unique<TRefl>();

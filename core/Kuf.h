@@ -344,6 +344,9 @@ class TKuf : public TDev {
     // Construction steps before and after reading "VANTOR.CFG".
     void InitModules();
     void InitGenerators();
+    // Reads "VANTOR.CFG" from the user folder, leaving Err as it was; true
+    // when the file was found. The gate time then starts from its default.
+    bool ReadSystemConfig();
     // The server exchanges read and fill our modules and data; the last
     // measurement system initialised is the one they use.
     void InstallLinkHooks();

@@ -20,14 +20,9 @@ void TSkalar::Init() {
 // found in the user folder.
 void TKuf::Init() {
     InitModules();
-    const int32_t before = Err;
-    Err = 0;
-    ReadConfig("VANTOR.CFG", PlaceUser);
-    Present = Err != 1;
-    if (Present)
-        Err = before;
-    // The server's gate time always starts from its default; a setup sets it.
-    TgateUs = 16;
+    Present = ReadSystemConfig();
+    if (!Present)
+        SetError(1);
 }
 
 // Instrument edition: the six-port equations on the point's detector counts.

@@ -23,6 +23,10 @@
 
 TMauxHooks MauxHooks;
 TMauxModules MauxModules;
+
+TGen* MauxGen(int32_t slot) {
+    return slot == 0 || slot == 1 ? MauxModules.Gen[slot] : nullptr;
+}
 int32_t RxLen = 0;
 int32_t RxTotal = 0;
 int32_t RxBadCount = 0;

@@ -109,6 +109,9 @@ struct TMauxModules {
     TDaq* Daq = nullptr;
 };
 extern TMauxModules MauxModules;
+// The generator record of a slot (0 main, 1 auxiliary); nullptr for any
+// other slot and while none is installed.
+TGen* MauxGen(int32_t slot);
 
 // --- Globals ----------------------------------------------------------------
 

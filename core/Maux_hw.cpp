@@ -214,10 +214,6 @@ bool DownloadConfigFiles(const std::string& targetFolder, TMissingSet& missing) 
 
 namespace {
 
-TGen* GenOf(int32_t slot) {
-    return slot == 0 || slot == 1 ? MauxModules.Gen[slot] : nullptr;
-}
-
 void Call(const std::function<void()>& f) {
     if (f)
         f();
@@ -246,7 +242,7 @@ bool TransferSystemInfo() {
 bool SendGenCommand(int32_t slot, int32_t frequency, uint8_t outputOn, Extended power,
                     uint8_t suspended, uint8_t code) {
     T232* link = Rs232Obj;
-    TGen* gen = GenOf(slot);
+    TGen* gen = MauxGen(slot);
     if ((code != Cmd::SetGen && code != Cmd::SuspGen) || !gen || !link)
         return false;
     TRecWriter w;
@@ -263,7 +259,7 @@ bool SendGenCommand(int32_t slot, int32_t frequency, uint8_t outputOn, Extended 
 
 bool ReadGenState(int32_t slot) {
     T232* link = Rs232Obj;
-    TGen* gen = GenOf(slot);
+    TGen* gen = MauxGen(slot);
     if (!gen || !link)
         return false;
     const uint8_t index = MauxModules.GenWire[slot];

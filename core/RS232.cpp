@@ -73,6 +73,11 @@ void T232::Reset() {
     Open(0, BaudIndex(115200), 0, RsTimeouts, UsbTimeouts);
 }
 
+void T232::TakeLineSettings(int32_t baudIdx, int32_t parity) {
+    Parity = static_cast<uint8_t>(std::clamp(parity, 0, 4));
+    BaudIdx = static_cast<uint8_t>(std::clamp(baudIdx, 0, 9));
+}
+
 bool T232::IsOpen() const {
     return port_ && port_->isOpen();
 }

@@ -146,6 +146,8 @@ class T232 : public TCommun {
     bool IsUsb = false;       // the open port is a USB adapter
 
   private:
+    // Baud-rate index and parity of an open, clamped into their ranges.
+    void TakeLineSettings(int32_t baudIdx, int32_t parity);
     // Shared tail of Open and OpenPath: opens `device` and applies the line
     // settings. Instrument body in RS232_hw.cpp.
     int32_t OpenDevice(const std::string& device, bool usb, const TCommTimeouts& rs,

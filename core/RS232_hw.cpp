@@ -84,8 +84,7 @@ void T232::CheckLost() {
 int32_t T232::Open(int32_t portNum, int32_t baudIdx, int32_t parity, const TCommTimeouts& rs,
                    const TCommTimeouts& usb) {
     PortNum = static_cast<uint8_t>(std::clamp(portNum, 0, 100));
-    Parity = static_cast<uint8_t>(std::clamp(parity, 0, 4));
-    BaudIdx = static_cast<uint8_t>(std::clamp(baudIdx, 0, 9));
+    TakeLineSettings(baudIdx, parity);
     PortPath.clear();
     if (port_)
         port_->close();
@@ -108,8 +107,7 @@ int32_t T232::Open(int32_t portNum, int32_t baudIdx, int32_t parity, const TComm
 
 int32_t T232::OpenPath(const std::string& path, int32_t baudIdx, int32_t parity,
                        const TCommTimeouts& rs, const TCommTimeouts& usb) {
-    Parity = static_cast<uint8_t>(std::clamp(parity, 0, 4));
-    BaudIdx = static_cast<uint8_t>(std::clamp(baudIdx, 0, 9));
+    TakeLineSettings(baudIdx, parity);
     PortPath = path;
     if (port_)
         port_->close();

@@ -68,10 +68,6 @@ const char* YesNo(bool b) {
     return b ? "YES" : "NO";
 }
 
-TGen* SlotGen(int index) {
-    return (index == 0 || index == 1) ? MauxModules.Gen[index] : nullptr;
-}
-
 // Sends until the instrument confirms or the user declines a retry.
 template <class Send> void RetryUntilConfirmed(Send send, const std::string& question) {
     while (!send()) {
@@ -82,7 +78,7 @@ template <class Send> void RetryUntilConfirmed(Send send, const std::string& que
 } // namespace
 
 int32_t SetGenFreqRetry(int index, const std::string& prompt, int32_t deflt) {
-    TGen* gen = SlotGen(index);
+    TGen* gen = MauxGen(index);
     if (!gen)
         return deflt;
     bool outOfRange = false;
@@ -97,7 +93,7 @@ int32_t SetGenFreqRetry(int index, const std::string& prompt, int32_t deflt) {
 }
 
 Extended SetGenPowerRetry(int index, Extended power) {
-    TGen* gen = SlotGen(index);
+    TGen* gen = MauxGen(index);
     if (!gen)
         return power;
     RetryUntilConfirmed(
@@ -110,7 +106,7 @@ Extended SetGenPowerRetry(int index, Extended power) {
 }
 
 Extended EnterGenPower(int index, Extended proposed) {
-    TGen* gen = SlotGen(index);
+    TGen* gen = MauxGen(index);
     if (!gen)
         return proposed;
     Extended multiplier = 1;
@@ -122,7 +118,7 @@ Extended EnterGenPower(int index, Extended proposed) {
 }
 
 void ToggleGenOnOff(int index) {
-    TGen* gen = SlotGen(index);
+    TGen* gen = MauxGen(index);
     if (!gen)
         return;
     const uint8_t on = gen->GetPowerOn() ? 0 : 1;
@@ -136,7 +132,7 @@ void ToggleGenOnOff(int index) {
 }
 
 void ToggleGenSuspend(int index) {
-    TGen* gen = SlotGen(index);
+    TGen* gen = MauxGen(index);
     if (!gen)
         return;
     const uint8_t suspend = gen->GetSuspend() ? 0 : 1;

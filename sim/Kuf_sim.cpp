@@ -34,13 +34,9 @@ void TKuf::Init() {
     InitModules();
     TypeName = "Simulated";
     Name = "Simul";
-    const int32_t before = Err;
-    Err = 0;
-    ReadConfig("VANTOR.CFG", PlaceUser);
     // A missing file is no error for the simulation.
+    ReadSystemConfig();
     Present = true;
-    Err = before;
-    TgateUs = 16;
 }
 
 // Simulation edition: the model's reflection at the point's frequency, with

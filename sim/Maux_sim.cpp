@@ -9,19 +9,6 @@
 #include "core/gen_m.h"
 #include "sim/SimIdentity.h"
 
-namespace {
-
-TGen* GenOf(int32_t slot) {
-    return slot == 0 || slot == 1 ? MauxModules.Gen[slot] : nullptr;
-}
-
-void Call(const std::function<void()>& f) {
-    if (f)
-        f();
-}
-
-} // namespace
-
 // --- Reading and waiting ----------------------------------------------------
 
 bool ReadFrame(uint8_t* /*data*/, int32_t& /*len*/, uint8_t& /*code*/, int32_t /*timeoutMs*/) {
@@ -82,7 +69,7 @@ bool TransferSystemInfo() {
 
 bool SendGenCommand(int32_t slot, int32_t frequency, uint8_t outputOn, Extended power,
                     uint8_t suspended, uint8_t code) {
-    TGen* gen = GenOf(slot);
+    TGen* gen = MauxGen(slot);
     if ((code != Cmd::SetGen && code != Cmd::SuspGen) || !gen)
         return false;
     gen->SetFre(gen->SnapFre(frequency));
@@ -95,7 +82,7 @@ bool SendGenCommand(int32_t slot, int32_t frequency, uint8_t outputOn, Extended 
 // The main window's generator buttons are left alone, as the instrument
 // edition refreshes them only from a real reply.
 bool ReadGenState(int32_t slot) {
-    if (!GenOf(slot))
+    if (!MauxGen(slot))
         return false;
     if (MauxHooks.GenViews)
         MauxHooks.GenViews(slot);
@@ -122,12 +109,14 @@ bool SendSpeSetup(uint8_t suspend, uint8_t code) {
     if (code == Cmd::SuspSpe)
         spe->State = static_cast<uint8_t>((spe->State & ~1u) | (suspend & 1u));
     spe->SetRefLevel();
-    Call(MauxHooks.SpeRows);
+    if (MauxHooks.SpeRows)
+        MauxHooks.SpeRows();
     return true;
 }
 
 int32_t ReadSpeSetup(uint8_t /*code*/) {
-    Call(MauxHooks.SpeRows);
+    if (MauxHooks.SpeRows)
+        MauxHooks.SpeRows();
     return 0;
 }
 

@@ -10,16 +10,14 @@
 int32_t T232::Open(int32_t portNum, int32_t baudIdx, int32_t parity, const TCommTimeouts& rs,
                    const TCommTimeouts& usb) {
     PortNum = static_cast<uint8_t>(std::clamp(portNum, 0, 100));
-    Parity = static_cast<uint8_t>(std::clamp(parity, 0, 4));
-    BaudIdx = static_cast<uint8_t>(std::clamp(baudIdx, 0, 9));
+    TakeLineSettings(baudIdx, parity);
     PortPath.clear();
     return OpenDevice(PortNumToDevice(PortNum), PortNum >= 32, rs, usb);
 }
 
 int32_t T232::OpenPath(const std::string& path, int32_t baudIdx, int32_t parity,
                        const TCommTimeouts& rs, const TCommTimeouts& usb) {
-    Parity = static_cast<uint8_t>(std::clamp(parity, 0, 4));
-    BaudIdx = static_cast<uint8_t>(std::clamp(baudIdx, 0, 9));
+    TakeLineSettings(baudIdx, parity);
     PortPath = path;
     return OpenDevice(path, DeviceToPortNum(path) >= 32, rs, usb);
 }
