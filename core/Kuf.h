@@ -280,9 +280,9 @@ class TKuf : public TDev {
     //
     // Error 87 when none of the reflectometer, scalar analyzer and spectrum
     // analyzer is active, else 85 when the table is empty; nothing else
-    // changes then. Otherwise MeasCount 0, SimPos -1, SimDrift 0, and an
-    // active spectrum analyzer's Rbw 0 ("300 kHz").
-    void SimStart();
+    // changes then and the result is false. Otherwise MeasCount 0, SimPos
+    // -1, SimDrift 0, and an active spectrum analyzer's Rbw 0 ("300 kHz").
+    bool SimStart();
     // SimPos := the next point (0 after N - 1) and its raw data: with the
     // reflectometer active a new temperature at the run's first point and
     // every 2048 points after; with the spectrum analyzer active its reading;

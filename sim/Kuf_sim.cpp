@@ -52,21 +52,22 @@ void TKuf::ReflectionAt(int32_t i, complex& G, Extended& Power) {
 
 // --- Simulated acquisition ------------------------------------------------------
 
-void TKuf::SimStart() {
+bool TKuf::SimStart() {
     const bool spe = Spe && Spe->Active;
     if (!(Refl && Refl->Active) && !(Skalar && Skalar->Active) && !spe) {
         SetError(ErrNoFunction);
-        return;
+        return false;
     }
     if (N < 1) {
         SetError(ErrNoTable);
-        return;
+        return false;
     }
     MeasCount = 0;
     SimPos = -1;
     SimDrift = 0;
     if (spe)
         Spe->Rbw = 0;
+    return true;
 }
 
 void TKuf::SimStep() {

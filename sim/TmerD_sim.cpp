@@ -1,11 +1,14 @@
-// Simulation body of the per-point processing: the values come from the
-// device-under-test model; the simulated raw readings are not used.
+// Simulation bodies of the per-point processing and of the sweep loop: the
+// values come from the device-under-test model, the points from the
+// simulated acquisition (the raw readings it makes are not used here), and
+// the zeroing always completes.
 
 #include "core/TmerD.h"
 
 #include "core/FreLong.h"
 #include "core/Fyzika.h"
 #include "core/Kuf.h"
+#include "core/Maux.h"
 #include "core/Spe_m.h"
 #include "sim/Model.h"
 
@@ -32,4 +35,45 @@ void ProcessPoint(int32_t p) {
         ProcessSpectrumDbm(p,
                            PowerRatioToDb(model.SimTransmission(f, k.Spe->Avrg)) + k.Spe->OfsetDB);
     ShowProcessedPoint(p);
+}
+
+namespace {
+
+// The refusal (87 or 85) stays in the measurement system's error code.
+bool StartSimulatedSweep(std::string& failText) {
+    TKuf& k = *KufObj;
+    if (k.SimStart())
+        return true;
+    failText = k.ErrorMessage(k.Err);
+    return false;
+}
+
+// Every point arrives.
+bool NextSimulatedPoint(int32_t& p) {
+    KufObj->SimStep();
+    p = KufObj->GetSimPos();
+    return true;
+}
+
+} // namespace
+
+void SweepLoop() {
+    RunSweeps(StartSimulatedSweep, NextSimulatedPoint);
+}
+
+// The simulated points are never over range for the display.
+void UpdateOverrange(TSweepRun& /*run*/, int32_t /*p*/) {}
+
+void ZeroPowerMeter() {
+    if (!BeginPowerMeterZeroing())
+        return;
+    TRunScope scope;
+    TKuf& k = *KufObj;
+    if (SweepHooks.ZeroButton)
+        SweepHooks.ZeroButton("&Abort");
+    k.Running = true;
+    if (MauxHooks.StatusText)
+        MauxHooks.StatusText("MEASURING OFFSET...");
+    k.SimZeroPwm();
+    PowerMeterZeroed();
 }

@@ -14,6 +14,7 @@
 #include "core/TmerD.h"
 #include "sim/Model.h"
 #include "support/Near.h"
+#include "support/PromptScript.h"
 
 #include "SimSystem.h"
 
@@ -24,6 +25,7 @@
 #include <limits>
 #include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,7 +89,7 @@ TEST(SimStart, RefusesWithoutAFunctionOrATable) {
         k.MeasCount = 7;
         k.Spe->Rbw = 1;
         k.Err = 0;
-        k.SimStart();
+        EXPECT_EQ(k.SimStart(), c.err == 0);
         EXPECT_EQ(k.Err, c.err);
         if (c.err != 0) {
             EXPECT_EQ(k.SimPos, 5);
@@ -472,6 +474,104 @@ TEST(SimSweep, NoiseShrinksWithEachModulesOwnAveraging) {
     // Transmission: amplitude noise of mean power TrUncert / n.
     EXPECT_TRUE(NearRel(sca.Sd(), std::sqrt(0.05L / 4), 0.1L));
     EXPECT_TRUE(NearRel(spe.Sd(), std::sqrt(0.05L / 1), 0.1L));
+}
+
+// --- The sweep loop ---------------------------------------------------------------
+
+// The sweep loop's hooks as a display would see them.
+struct LoopRig : Sweep {
+    PromptScript prompts;
+    std::vector<std::string> panel1, panel2, zeroButton;
+    int sweeps = 0;
+    std::function<void(int)> afterSweep;
+    LoopRig() {
+        CumulAver = MaxHold = OneShot = Persist = SaveAllSweeps = false;
+        LastDevComb = 0;
+        LastTrkType = -1;
+        SweepHooks = {};
+        SweepHooks.AnyTraceShown = [] { return true; };
+        SweepHooks.StatusPanel1 = [this](const std::string& t) { panel1.push_back(t); };
+        SweepHooks.ZeroButton = [this](const std::string& t) { zeroButton.push_back(t); };
+        SweepHooks.SweepMarkers = [this](int32_t) {
+            ++sweeps;
+            if (afterSweep)
+                afterSweep(sweeps);
+        };
+        MauxHooks.StatusText = [this](const std::string& t) { panel2.push_back(t); };
+    }
+    ~LoopRig() {
+        SweepHooks = {};
+        OneShot = false;
+    }
+    bool Panel1Showed(const std::string& prefix) const {
+        for (const std::string& t : panel1)
+            if (t.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+TEST(SimSweepLoop, RunMeasuresTheModelWithoutOverrange) {
+    LoopRig r;
+    TKuf& k = r.K();
+    k.Refl->Cal->SwitchRecal(false);
+    // Every simulated point reports its detectors beyond this limit.
+    k.Refl->SimVoltLimit = 0.01L;
+    r.afterSweep = [](int n) {
+        if (n == 3)
+            RunStop();
+    };
+    RunStop();
+
+    EXPECT_EQ(r.sweeps, 3);
+    EXPECT_FALSE(k.Running);
+    EXPECT_FALSE(k.SweepActive);
+    EXPECT_EQ(k.MeasCount, k.N);
+    ASSERT_FALSE(r.panel2.empty());
+    EXPECT_EQ(r.panel2.back(), "Sweep completed");
+    EXPECT_NE(k.Status[0], 0);
+    EXPECT_FALSE(r.Panel1Showed("OVERRANGE"));
+    // The run's first point brought a temperature.
+    EXPECT_TRUE(r.Panel1Showed("T="));
+    EXPECT_TRUE(r.prompts.Prompts().empty());
+    for (int p = 0; p < k.N; ++p) {
+        const C want = ResonatorS11(r.Hz(p));
+        ASSERT_TRUE(NearC(MeasRfl[p], {want.real(), want.imag()}, 1e-9L)) << p;
+    }
+}
+
+TEST(SimSweepLoop, RefusedStartShowsTheReason) {
+    LoopRig r;
+    TKuf& k = r.K();
+    k.Refl->Active = k.Skalar->Active = k.Spe->Active = false;
+    k.Err = 0;
+    RunStop();
+    EXPECT_FALSE(k.Running);
+    EXPECT_FALSE(k.SweepActive);
+    EXPECT_EQ(k.Err, 87);
+    const auto msgs = r.prompts.Of(PromptScript::Kind::Message);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text,
+              "Simul error 87: Neither reflectometer nor scalar nor spectrum analyzer selected");
+    EXPECT_EQ(r.sweeps, 0);
+}
+
+TEST(SimSweepLoop, PowerMeterZeroingAlwaysCompletes) {
+    LoopRig r;
+    TKuf& k = r.K();
+    k.Skalar->Zeroed = false;
+    r.prompts.Button(mrYes);
+    ZeroPowerMeter();
+    EXPECT_TRUE(k.Skalar->Zeroed);
+    EXPECT_FALSE(k.Running);
+    EXPECT_EQ(r.zeroButton, (std::vector<std::string>{"&Abort", "&Zero"}));
+    ASSERT_FALSE(r.panel2.empty());
+    EXPECT_EQ(r.panel2.back(), "MEASURING OFFSET...");
+    const auto timed = r.prompts.Of(PromptScript::Kind::Timed);
+    ASSERT_EQ(timed.size(), 1u);
+    EXPECT_EQ(timed[0].text, "Completed");
+    EXPECT_EQ(timed[0].ms, 1000);
+    EXPECT_TRUE(r.prompts.AllAnswered());
 }
 
 } // namespace
