@@ -10,17 +10,9 @@
 
 #include <cmath>
 
-namespace {
-constexpr Extended CountMax = 2147483647.0L;
-} // namespace
-
+// Symmetric, so that -2^31 never occurs.
 int32_t VoltsToCount(Extended v) {
-    const Extended x = v * CountsPerVolt;
-    if (x < -CountMax)
-        return -2147483647;
-    if (x > CountMax)
-        return 2147483647;
-    return static_cast<int32_t>(RoundClamp(x, CountMax));
+    return static_cast<int32_t>(RoundClamp(v * CountsPerVolt, 2147483647.0L));
 }
 
 uint16_t DbmToWord(Extended dbm) {
