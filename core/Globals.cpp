@@ -1,5 +1,6 @@
 #include "core/Globals.h"
 
+#include "calib/Tdr.h"
 #include "core/Cable1.h"
 #include "core/Commun.h"
 #include "core/Edition.h"
@@ -29,6 +30,7 @@ void CreateGlobals() {
     InitTrackDefaults();
     CableObj = new TCable;
     CreateSweepStores();
+    TdrObj = new TTdr;
     KufObj = new TKuf;
     DisplObj = new TDispl;
     AllocGraphXBuffer();
@@ -46,6 +48,8 @@ void FreeGlobals() {
     delete KufObj;
     KufObj = nullptr;
     FreeDataBuffers();
+    delete TdrObj;
+    TdrObj = nullptr;
     FreeSweepStores();
     delete CableObj;
     CableObj = nullptr;

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev
   libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfftw3-dev
 )
 
 missing=()

@@ -1,0 +1,69 @@
+// The time-domain transforms: our extended-precision FFT beside FFTW's
+// double-precision transform of the same length (when FFTW is installed;
+// the program itself never links it).
+
+#include "calib/Tdr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#ifdef SELVIK_BENCH_FFTW
+#include <fftw3.h>
+#endif
+
+namespace {
+
+constexpr int32_t FftBits = 13;
+constexpr int32_t FftLen = 1 << FftBits;
+
+void Fill(std::vector<Extended>& re, std::vector<Extended>& im) {
+    for (int32_t i = 0; i < FftLen; ++i) {
+        re[i] = std::sin(0.37L * i) + 0.1L * (i % 7);
+        im[i] = std::cos(0.11L * i) - 0.05L * (i % 5);
+    }
+}
+
+void BM_TdrFft8192Extended(benchmark::State& state) {
+    std::vector<Extended> c(FftLen / 2), s(FftLen / 2), re(FftLen), im(FftLen);
+    MakeTwiddles(FftLen, c.data(), s.data());
+    Fill(re, im);
+    int64_t n = 0;
+    for (auto _ : state) {
+        Fft(FftBits, FftLen, false, c.data(), s.data(), re.data(), im.data());
+        benchmark::DoNotOptimize(re.data());
+        // The unscaled transform grows the data by about 90 each time; start
+        // afresh long before the extended range could run out.
+        if (++n % 256 == 0) {
+            state.PauseTiming();
+            Fill(re, im);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TdrFft8192Extended)->Unit(benchmark::kMicrosecond);
+
+#ifdef SELVIK_BENCH_FFTW
+void BM_TdrFft8192FftwDouble(benchmark::State& state) {
+    auto* in = fftw_alloc_complex(FftLen);
+    auto* out = fftw_alloc_complex(FftLen);
+    fftw_plan plan = fftw_plan_dft_1d(FftLen, in, out, FFTW_FORWARD, FFTW_MEASURE);
+    for (int32_t i = 0; i < FftLen; ++i) {
+        in[i][0] = std::sin(0.37 * i) + 0.1 * (i % 7);
+        in[i][1] = std::cos(0.11 * i) - 0.05 * (i % 5);
+    }
+    for (auto _ : state) {
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+}
+BENCHMARK(BM_TdrFft8192FftwDouble)->Unit(benchmark::kMicrosecond);
+#endif
+
+} // namespace

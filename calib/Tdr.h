@@ -1,0 +1,220 @@
+#pragma once
+// Time-domain reflectometry: the corrected reflection measured on a grid of
+// frequencies anchored at 0 Hz (bin k is k * Fstep) becomes the reflection as
+// a function of round-trip time, shown against one-way time, air distance or
+// line distance. TTdr holds the settings, the grid, the window and twiddle
+// tables, the spectrum and the result; one global instance, TdrObj.
+//
+// Validity letters tell the object what must be rebuilt; every caller that
+// changes something clears the letters of what it affects (Invalidate) and
+// Prepare rebuilds only what is invalid:
+//   F  the instrument holds the frequency table of the current grid
+//   T  twiddle tables match Nfft
+//   P  X points, X values and screen columns are current
+//   W  window table and sums are current
+//   S  the spectrum holds a complete sweep or loaded data
+//   C  the result is computed
+//   G  the spectrum holds a gated response
+//
+// All transforms work in extended precision on separate real and imaginary
+// arrays. Times are round-trip seconds; X axes show one-way time (ns), air
+// metres or line metres (X kinds 0, 1, 2).
+
+#include "core/Adam.h"
+#include "core/Complx.h"
+#include "core/Konst.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+inline constexpr int32_t TdrBinCount = 2048;      // spectrum bins held
+inline constexpr int32_t TdrResCount = 8192;      // transform entries held
+inline constexpr Extended LightSpeed = 299792458; // m/s
+
+// --- Windows ------------------------------------------------------------------
+
+enum TTdrWindow : uint8_t {
+    WinRect = 0,
+    WinRaisedCos = 1,
+    WinHamming = 2,
+    WinBlackman = 3,
+    WinMax = 4,
+    WinCustom = 5,
+};
+inline constexpr int32_t TdrWindowCount = 6;
+
+// a1..a4 of w(i) = a1 + a2 cos e + a3 cos 2e + a4 cos 3e, e = pi i / (LastBin + 1).
+using TWinCoefs = std::array<Extended, 4>;
+inline constexpr TWinCoefs MaxWindowCoefs{0.3635819L, 0.4891775L, 0.1365995L, 0.0106411L};
+
+// Coefficients of window `type` (0..5); Custom takes `custom`; an unknown type
+// is rectangular.
+TWinCoefs WindowCoefs(int32_t type, const TWinCoefs& custom);
+// Step-stimulus factor 0.25 * (a1 + a2 + a3 + a4) / a1: the value that makes
+// the step response of a load equal its reflection whatever the window's
+// level at 0 Hz. Not finite when a1 is 0.
+Extended WindowStepFactor(const TWinCoefs& a);
+// Sums this close to 0 make a window that cannot carry a response.
+inline constexpr Extended WindowSumMin = 1e-9L;
+
+// Status texts and menu caption suffixes of the TDR vocabulary.
+extern const char* const TdrWindowText[TdrWindowCount];   // "Rectangular", ...
+extern const char* const TdrWindowSuffix[TdrWindowCount]; // "(Rect)", ...
+extern const char* const TdrStimulusText[2];              // impulse, step
+extern const char* const TdrStimulusSuffix[2];
+extern const char* const TdrMethodText[2]; // chirp-Z, FFT
+extern const char* const TdrMethodSuffix[2];
+
+// --- Transforms -----------------------------------------------------------------
+
+// cosTab[k] + j sinTab[k] = exp(-j 2 pi k / N), k < N/2, by rotation from one
+// sine-cosine evaluation.
+void MakeTwiddles(int32_t N, Extended* cosTab, Extended* sinTab);
+// Bit-reversed reordering of both arrays (N a power of 2; nothing for N < 2).
+void BitReverse(int32_t N, Extended* re, Extended* im);
+// In-place radix-2 transform of length N = 2^log2N with kernel
+// exp(-j 2 pi k n / N), or exp(+j ...) when inverse; never scaled, so forward
+// then inverse gives N times the input. The tables come from MakeTwiddles(N).
+void Fft(int32_t log2N, int32_t N, bool inverse, const Extended* cosTab, const Extended* sinTab,
+         Extended* re, Extended* im);
+// y(m) = sum over k < M0 of x(k) exp(-j k (theta0 + m dTheta)), m < M, through
+// FFTs of the smallest length 2^b >= M + M0 with bMin <= b <= bMax. 0 on
+// success; 1, with nothing written, when no such length exists. Input and
+// output may be the same arrays.
+int32_t ChirpZ(const Extended* inRe, const Extended* inIm, int32_t M0, int32_t M, Extended theta0,
+               Extended dTheta, Extended* outRe, Extended* outIm, int32_t bMin, int32_t bMax);
+
+// --- Hooks to the display, the markers and the status window --------------------
+// Each does nothing (or gives the stated default) until the owning unit
+// installs it.
+struct TTdrHooks {
+    // The display's shown-point count := 0 and its data-valid flag := false.
+    std::function<void()> ClearShownPoints;
+    // World-to-pixel conversion of the graph (column of an X value, row of a
+    // Y value), clamped like every other drawing. Default 0.
+    std::function<int32_t(Extended x)> XToPixel;
+    std::function<int32_t(Extended y)> YToPixel;
+    // The graph's screen column array (8192 entries), or null.
+    std::function<int32_t*()> ScreenColumns;
+    // The time-domain marker positions of X kind 0 (ns), 1 (air m) or 2
+    // (line m): nine values for markers 1..9, or null.
+    std::function<Extended*(int32_t kind)> MarkerPositions;
+    // Marker m (1..9) of the working set is on (default false).
+    std::function<bool(int32_t m)> MarkerOn;
+    // The active marker of the working set (default 0: none).
+    std::function<int32_t()> ActiveMarker;
+    // Each marker's nearest X index recomputed from the display's X values.
+    std::function<void()> FindMarkerIndexes;
+    // Refreshes status window TDR row `row`; -1 every TDR row.
+    std::function<void(int32_t row)> StatusRow;
+};
+extern TTdrHooks TdrHooks;
+
+// Status rows of the TDR page that the object refreshes itself.
+inline constexpr int32_t TdrRowStimulus = 9;
+inline constexpr int32_t TdrRowCorLength = 13;
+
+class TTdr : public TAdam {
+  public:
+    TTdr();
+    ~TTdr() override = default;
+    TTdr(const TTdr&) = delete;
+    TTdr& operator=(const TTdr&) = delete;
+
+    // Every setting at its default, the arrays zeroed, everything invalid.
+    void Init();
+
+    // One line of the "[TDR setup]" section; bad or out-of-range values keep
+    // the setting.
+    void ProcessKey(const std::string& key, const std::string& value) override;
+    void WriteSetup(std::ostream& os) const;
+
+    // Clears the flags named by the letters (any case; others ignored); an
+    // empty text clears all seven. With C cleared the display's shown points
+    // are cleared too.
+    void Invalidate(const std::string& letters = {});
+
+    // Window table of `type` into `table` (2048 entries) with WinSumMeas,
+    // WinSumAll and ValidW. A custom window whose coefficients add up to
+    // (nearly) 0 leaves the table zero, sets error 73 and says why.
+    void MakeWindow(int32_t type, Extended* table);
+
+    // Transforms ResRe/ResIm with `method` (0 chirp-Z over NxFT times from
+    // Tmin, 1 FFT of Nfft), takes the magnitude for the envelope (manip 1)
+    // and scales ResRe so that a unit reflection reads 1. A chirp-Z that
+    // cannot be done sets error 73.
+    void Transform(int32_t method, int32_t manip, bool step);
+
+    // Settings -----------------------------------------------------------------
+    int32_t NumBits = 10;
+    int32_t NumBitsMin = 4;
+    int32_t NumBitsMax = 12;
+    int32_t NumBitsCzt = 13;
+    int32_t Fmin = 1000; // wanted band, 10 Hz counts
+    int32_t Fmax = 2147483647;
+    int32_t Fstart = 1000; // FirstBin * Fstep
+    int32_t LastFstart = -1;
+    int32_t Fstep = 1000;
+    int32_t LastFstep = -1;
+    int32_t FirstBin = 0;
+    int32_t LastBin = 2047;
+    int32_t XFirst = 0; // first and last time index shown
+    int32_t XLast = 4095;
+    int32_t MeasPts = 2047;
+    Extended Tmin = 0; // shown X range, round-trip seconds
+    Extended Tmax = 1e-9L;
+    Extended Dt = 1e-10L;
+    Extended BinTime = 1e-10L; // round-trip time of one FFT bin
+    int32_t Nfft = 1024;
+    uint8_t MethodFT = 0;  // 0 chirp-Z, 1 FFT
+    uint8_t DataManip = 0; // 0 actual, 1 envelope
+    uint8_t Window = 0;
+    bool Bstep = false; // step stimulus
+    Extended A1custom = MaxWindowCoefs[0];
+    Extended A2custom = MaxWindowCoefs[1];
+    Extended A3custom = MaxWindowCoefs[2];
+    Extended A4custom = MaxWindowCoefs[3];
+    Extended RangeNs = 0; // alias-free one-way range per X kind
+    Extended RangeAir = 0;
+    Extended RangeLine = 0;
+    std::array<std::vector<std::string>, 3> RangeLists; // per NumBits, per X kind
+    bool ValidF = false;
+    bool ValidT = false;
+    bool ValidP = false;
+    bool ValidW = false;
+    bool ValidC = false;
+    bool ValidS = false;
+    bool ValidG = false;
+    std::vector<Extended> SpecRe, SpecIm; // 2048: spectrum per bin
+    std::vector<Extended> SaveRe, SaveIm; // 2048: last measured or loaded spectrum
+    std::vector<Extended> WinTab;         // 2048
+    std::vector<Extended> TwCos, TwSin;   // 8192
+    std::vector<Extended> XVals;          // 8192: X of each shown point, axis units
+    std::vector<Extended> ResRe, ResIm;   // 8192: transform input and result
+    int32_t NxFT = 1001;                  // chirp-Z output points, 2..4096
+    uint16_t XCount = 2;
+    std::string TdrPath = "1.TDR";
+    bool UseFileInfo = false;
+    uint8_t TdrType = 15;
+    TWinCoefs MaxCoef = MaxWindowCoefs;
+    Extended WinSumMeas = 0;
+    Extended WinSumAll = 0;
+    Extended XScale = 2e-9L; // round-trip seconds per X unit
+    Extended HalfPeriod = 0; // alias-free one-way time, s
+    std::string Comment;
+    TShortText<24> DateText;
+
+    TWinCoefs CustomCoefs() const { return {A1custom, A2custom, A3custom, A4custom}; }
+
+  private:
+    void AllocArrays();
+    // The computation that concludes a gating divides like a gated one.
+    bool GatingNow = false;
+};
+
+// Created by CreateGlobals, freed by FreeGlobals.
+extern TTdr* TdrObj;
