@@ -1,7 +1,22 @@
 #include "calib/Tdr.h"
 
+#include "core/Cable1.h"
+#include "core/FilesWin.h"
+#include "core/FreLong.h"
+#include "core/Fyzika.h"
+#include "core/Kuf.h"
+#include "core/NewRut.h"
 #include "core/NewStr.h"
+#include "core/RecIO.h"
+#include "core/TauxD.h"
+#include "core/gen_m.h"
+#include "ui/Displ.h"
 #include "ui/InpD.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +40,23 @@ const char* const TdrMethodSuffix[2] = {"(CZT)", "(FFT)"};
 namespace {
 
 constexpr Extended Pi = std::numbers::pi_v<Extended>;
+
+// Velocity factor of the cable data (1 without cable data).
+Extended Velocity() {
+    const Extended v = CableObj ? CableObj->Data.V : 1;
+    return v > 0 ? v : 1;
+}
+
+// X kind (0..2) of the current display type.
+int32_t CurrentXKind() {
+    if (!DisplObj)
+        return XkTime;
+    return std::min<int32_t>(DisplObj->Types[DisplObj->Typ % DisplTypeCount].TypX, XkLine);
+}
+
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 } // namespace
 
@@ -449,28 +481,773 @@ void TTdr::MakeWindow(int32_t type, Extended* table) {
     ValidW = true;
 }
 
-void TTdr::Transform(int32_t method, int32_t manip, bool step) {
+void TTdr::Transform(int32_t method, int32_t manip, bool step, Extended* re, Extended* im) {
     int32_t count = 0;
     if (method == 0) {
         const Extended period = 2 * HalfPeriod;
         const Extended theta0 = 2 * Pi * Tmin / period;
         const Extended dTheta = 2 * Pi * Dt / period;
         count = std::clamp(NxFT, 2, 4096);
-        if (ChirpZ(ResRe.data(), ResIm.data(), Nfft / 2, count, theta0, dTheta, ResRe.data(),
-                   ResIm.data(), NumBitsMin, NumBitsCzt) != 0) {
+        if (ChirpZ(re, im, Nfft / 2, count, theta0, dTheta, re, im, NumBitsMin, NumBitsCzt) !=
+            0) {
             SetError(73);
             return;
         }
     } else {
-        Fft(NumBits, Nfft, false, TwCos.data(), TwSin.data(), ResRe.data(), ResIm.data());
+        Fft(NumBits, Nfft, false, TwCos.data(), TwSin.data(), re, im);
         count = Nfft;
     }
     if (manip == 1)
         for (int32_t n = 0; n < count; ++n)
-            ResRe[n] = std::hypot(ResRe[n], ResIm[n]);
+            re[n] = std::hypot(re[n], im[n]);
     const Extended D = (ValidG || GatingNow) ? WinSumAll : WinSumMeas;
     Extended factor = method == 1 ? 0.5L : 1;
     factor = step ? factor * 2 * MeasPts / D : factor / D;
     for (int32_t n = 0; n < count; ++n)
-        ResRe[n] *= factor;
+        re[n] *= factor;
+}
+
+// --- Grid ---------------------------------------------------------------------------
+
+void TTdr::PlanFrequencies() {
+    SetError(0);
+    const Extended V = Velocity();
+    const int32_t kind = CurrentXKind();
+    XScale = kind == XkTime ? 2e-9L : kind == XkAir ? 2 / LightSpeed : 2 / (LightSpeed * V);
+    NumBits = std::clamp(NumBits, NumBitsMin, NumBitsMax);
+    Nfft = 1 << NumBits;
+    LastBin = Nfft / 2 - 1;
+    int32_t s = 2;
+    int32_t genMax = TdrBinCount;
+    if (KufObj) {
+        KufObj->CommonRange();
+        s = std::max(KufObj->FreStep, 1);
+        if (KufObj->Gen[0] && KufObj->Gen[0]->LimitsSet)
+            genMax = KufObj->Gen[0]->MaxPts;
+    }
+    Fstep = s * ((Fmax / s) / LastBin);
+    if (Fstep < s) {
+        MessageDlg("Frequency span too small - please increase.\r\n(This message may appear "
+                   "several times.)",
+                   TMsgDlgType::Error, mbOK);
+        Fstep = s;
+        Fmax = Clamp32(int64_t{Fmin} + int64_t{s} * LastBin);
+    }
+    FirstBin = Fmin / Fstep + (Fmin % Fstep != 0 ? 1 : 0);
+    // Bin 0 is the DC term no instrument measures.
+    FirstBin = std::max(FirstBin, 1);
+    MeasPts = LastBin - FirstBin + 1;
+    if (MeasPts > genMax && MeasPts > 0) {
+        FirstBin = LastBin + 1 - std::max(genMax, 0);
+        MeasPts = LastBin - FirstBin + 1;
+    }
+    Fstart = Clamp32(int64_t{FirstBin} * Fstep);
+    ValidF = ValidF && Fstart == LastFstart && Fstep == LastFstep;
+    LastFstart = Fstart;
+    LastFstep = Fstep;
+    if (MeasPts < 1)
+        SetError(78);
+    HalfPeriod = 0.5L / FreToHz(Fstep);
+    BinTime = 2 * HalfPeriod / Nfft;
+    RangeNs = HalfPeriod * 1e9L;
+    RangeAir = HalfPeriod * LightSpeed;
+    RangeLine = RangeAir * V;
+    if (!DisplObj)
+        return;
+    TDispl& d = *DisplObj;
+    const TAxis& x = d.XAxes[kind];
+    Tmin = x.MinUser * XScale;
+    Tmax = x.MaxUser * XScale;
+    auto put = [&d](int32_t k, Extended factor, Extended t0, Extended t1) {
+        d.XAxes[k].MinUser = t0 * factor;
+        d.XAxes[k].MaxUser = t1 * factor;
+    };
+    put(XkTime, 1 / 2e-9L, Tmin, Tmax);
+    put(XkAir, LightSpeed / 2, Tmin, Tmax);
+    put(XkLine, LightSpeed / 2 * V, Tmin, Tmax);
+}
+
+void TTdr::ClampBand() {
+    if (KufObj) {
+        KufObj->CommonRange();
+        const int32_t lo = KufObj->FreMin;
+        const int32_t hi = std::max(KufObj->FreMax, lo);
+        const int32_t s = std::max(KufObj->FreStep, 1);
+        Fmin = std::clamp(Fmin, lo, hi);
+        Fmax = std::clamp(Fmax, lo, hi);
+        if (Fmax < Fmin)
+            std::swap(Fmin, Fmax);
+        if (int64_t{Fmax} - Fmin < s) {
+            if (int64_t{s} + lo < Fmax)
+                Fmin = Fmax - s;
+            else
+                Fmax = Clamp32(int64_t{Fmin} + s);
+        }
+    }
+    Invalidate();
+}
+
+void TTdr::CheckStimulus() {
+    if (Bstep && Fstart > 1.001L * Fstep)
+        Bstep = false;
+    if (TdrHooks.StatusRow)
+        TdrHooks.StatusRow(TdrRowStimulus);
+}
+
+void TTdr::ConvertXUnits(int32_t kind) {
+    if (!TdrHooks.MarkerPositions || kind < XkTime || kind > XkLine)
+        return;
+    Extended* ns = TdrHooks.MarkerPositions(XkTime);
+    Extended* air = TdrHooks.MarkerPositions(XkAir);
+    Extended* line = TdrHooks.MarkerPositions(XkLine);
+    if (!ns || !air || !line)
+        return;
+    const Extended V = Velocity();
+    for (int m = 0; m < 9; ++m) {
+        if (kind == XkTime) {
+            air[m] = ns[m] * LightSpeed / 1e9L;
+            line[m] = air[m] * V;
+        } else if (kind == XkAir) {
+            line[m] = air[m] * V;
+            ns[m] = air[m] / LightSpeed * 1e9L;
+        } else {
+            air[m] = line[m] / V;
+            ns[m] = air[m] / LightSpeed * 1e9L;
+        }
+    }
+}
+
+void TTdr::FillRangeTable() {
+    for (auto& l : RangeLists)
+        l.clear();
+    const int32_t bits = NumBits;
+    const uint8_t typ = DisplObj ? DisplObj->Typ : uint8_t{DtTrueTdr};
+    if (DisplObj)
+        DisplObj->Typ = DtTrueTdr;
+    for (int32_t nb = NumBitsMin; nb <= NumBitsMax; ++nb) {
+        NumBits = nb;
+        PlanFrequencies();
+        const Extended range[3] = {RangeNs, RangeAir, RangeLine};
+        for (int j = 0; j < 3; ++j) {
+            const std::string unit = DisplObj ? DisplObj->XAxes[j].UnitText.str() : XKindUnitTexts[j];
+            RangeLists[j].push_back(FloatToText3(range[j]) + " " + unit);
+        }
+    }
+    NumBits = bits;
+    PlanFrequencies();
+    if (DisplObj)
+        DisplObj->Typ = typ;
+}
+
+int32_t ShowTdrArraySizes() {
+    constexpr int32_t ext = 10;
+    constexpr int32_t vect = 2048 * ext;
+    constexpr int32_t vect2 = 8192 * ext;
+    constexpr int32_t total = 5 * vect + 5 * vect2 + 2 * vect2;
+    static_assert(total == 675840);
+    ShowMessage("MasterMax=" + IntToText(2048) + "  MaxPoints=" + IntToText(2048) +
+                "  TdrNmax=MasterMax*2=" + IntToText(4096) + "\r\n" + "TFloat  Size=" +
+                IntToText(ext) + "\r\n" + "U,V,W = VectMaxF: Length=" + IntToText(2048) +
+                "  Size=" + IntToText(vect) + "\r\n" +
+                "S,C,Ox,X,Y = VectMaxTdr2F: Length=" + IntToText(8192) + "  Size=" +
+                IntToText(vect2) + "\r\n" + "TdSC = 2*VectMaxTdr2F: Size=" + IntToText(2 * vect2) +
+                "\r\n" + "Total TDR arrays size = " + IntToText(total));
+    return total;
+}
+
+void InstallTdrKufHooks() {
+    KufHooks.TdrDisplayShown = [] { return DisplObj && DisplObj->IsTdrDisplay(); };
+    KufHooks.TdrGrid = [](int32_t& count, int32_t& first, int32_t& step) {
+        if (!TdrObj)
+            return;
+        count = std::max(TdrObj->MeasPts, 0);
+        first = TdrObj->Fstart;
+        step = TdrObj->Fstep;
+    };
+    KufHooks.TdrClampBand = [] {
+        if (TdrObj)
+            TdrObj->ClampBand();
+    };
+    KufHooks.TdrRecalSwitched = [] {
+        if (TdrObj)
+            TdrObj->ClampBand();
+    };
+}
+
+// --- Computation ------------------------------------------------------------------
+
+void TTdr::Prepare(int32_t method, int32_t window, Extended* re, Extended* im, Extended* winTab) {
+    PlanFrequencies();
+    if (GetError() == 78)
+        return;
+    if (!ValidF) {
+        if (KufObj)
+            KufObj->SetFrequencies(true);
+        ValidF = true;
+    }
+    if (!ValidT) {
+        MakeTwiddles(Nfft, TwCos.data(), TwSin.data());
+        ValidT = true;
+    }
+    if (!ValidP)
+        MakeXAxis(method);
+    if (!ValidW)
+        MakeWindow(window, winTab);
+    if (!ValidS) {
+        std::fill(SpecRe.begin(), SpecRe.end(), Extended{0});
+        std::fill(SpecIm.begin(), SpecIm.end(), Extended{0});
+    }
+    if (ValidC)
+        return;
+    std::fill(re, re + TdrResCount, Extended{0});
+    std::fill(im, im + TdrResCount, Extended{0});
+    // A window that could not be made keeps its error: nothing to compute.
+    SetError(ValidW ? 0 : 73);
+}
+
+void TTdr::StorePoint(int32_t i) {
+    const int32_t bin = FirstBin + i;
+    if (!MeasRfl || i < 0 || i >= MaxPtsCount || bin < 0 || bin >= TdrBinCount)
+        return;
+    SpecRe[bin] = MeasRfl[i].re;
+    SpecIm[bin] = MeasRfl[i].im;
+}
+
+void TTdr::TransformInput(int32_t method, int32_t manip, Extended* re, Extended* im,
+                          const Extended* winTab, bool step, const Extended* specRe,
+                          const Extended* specIm) const {
+    const int32_t last = std::min(LastBin, TdrBinCount - 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        const Extended w = winTab[i];
+        Extended zr = specRe[i] * w;
+        Extended zi = specIm[i] * w;
+        if (step) { // -j z w
+            const Extended t = zr;
+            zr = zi;
+            zi = -t;
+        }
+        if (method == 0) {
+            // Bin 0 at half weight: the FFT counts it once, every other
+            // bin twice (itself and its mirror).
+            const Extended k = i == 0 ? 0.5L : 1;
+            re[i] = k * zr;
+            im[i] = -k * zi;
+        } else if (i == 0) {
+            // DC has no mirror; the Nyquist slot stays empty.
+            re[0] = zr;
+            im[0] = -zi;
+        } else if (manip == 1) {
+            re[i] = 2 * zr;
+            im[i] = -2 * zi;
+            re[Nfft - i] = 0;
+            im[Nfft - i] = 0;
+        } else {
+            re[i] = zr;
+            im[i] = -zi;
+            re[Nfft - i] = zr;
+            im[Nfft - i] = zi;
+        }
+    }
+}
+
+void TTdr::MakeXAxis(int32_t method) {
+    PlanFrequencies();
+    Extended x0 = 0;
+    if (method == 1) {
+        Dt = BinTime;
+        auto first = static_cast<int64_t>(TruncClamp(Tmin / Dt, 2147483647));
+        while (first * Dt < Tmin && first < INT32_MAX)
+            ++first;
+        while ((first - 1) * Dt >= Tmin && first > -INT32_MAX)
+            --first;
+        auto last = static_cast<int64_t>(TruncClamp(Tmax / Dt, 2147483647));
+        while ((last + 1) * Dt <= Tmax && last < INT32_MAX)
+            ++last;
+        while (last * Dt > Tmax && last > -INT32_MAX)
+            --last;
+        XFirst = static_cast<int32_t>(first);
+        XCount = static_cast<uint16_t>(std::clamp<int64_t>(last - first + 1, 2, 4096));
+        x0 = XFirst * Dt;
+    } else {
+        x0 = Tmin;
+        Dt = (Tmax - Tmin) / (NxFT - 1);
+        XFirst = 0;
+        XCount = static_cast<uint16_t>(std::clamp(NxFT, 2, 4096));
+    }
+    XLast = Clamp32(int64_t{XFirst} + XCount - 1);
+    for (int32_t i = 0; i < XCount; ++i)
+        XVals[i] = (i * Dt + x0) / XScale;
+    ValidP = true;
+    if (DisplObj) {
+        std::copy(XVals.begin(), XVals.end(), DisplObj->XValues.begin());
+        DisplObj->Nx = XCount;
+    }
+    if (TdrHooks.FindMarkerIndexes)
+        TdrHooks.FindMarkerIndexes();
+}
+
+void TTdr::XAxisToScreen() {
+    int32_t* cols = TdrHooks.ScreenColumns ? TdrHooks.ScreenColumns() : nullptr;
+    if (!cols)
+        return;
+    for (int32_t i = 0; i < XCount; ++i)
+        cols[i] = TdrHooks.XToPixel ? TdrHooks.XToPixel(XVals[i]) : 0;
+}
+
+void TTdr::UpdateXAxis(int32_t method) {
+    MakeXAxis(method);
+    XAxisToScreen();
+}
+
+void TTdr::ResultToDisplay(int32_t* rows) {
+    const uint8_t typ = DisplObj ? DisplObj->Typ : uint8_t{DtTrueTdr};
+    bool faultShown = false;
+    for (int32_t i = 0; i < XCount; ++i) {
+        Extended y = 0;
+        if (MethodFT == 1) {
+            int64_t a = (int64_t{XFirst} + i) % Nfft;
+            if (a < 0)
+                a += Nfft;
+            y = ResRe[static_cast<std::size_t>(a)];
+        } else {
+            y = ResRe[i];
+        }
+        Extended v = 0;
+        switch (typ) {
+        case DtTrueTdr:
+            v = 1000 * y;
+            break;
+        case DtAbsTdr:
+            v = 1000 * std::fabs(y);
+            break;
+        case DtLogTdr:
+            v = VoltRatioToDb(std::fabs(y));
+            break;
+        default:
+            v = ReflToVswr(std::fabs(y));
+            break;
+        }
+        if (!std::isfinite(v)) {
+            // One message per conversion: a broken result would otherwise
+            // ask the user thousands of times.
+            if (!faultShown)
+                ShowMessage("i=" + IntToText(i) + "  y=" + FloatToText3(y));
+            faultShown = true;
+            v = 0;
+        }
+        if (DisplObj)
+            DisplObj->YValues[i] = v;
+        if (rows)
+            rows[i] = TdrHooks.YToPixel ? TdrHooks.YToPixel(v) : 0;
+    }
+}
+
+bool TTdr::Gate() {
+    const bool m1 = TdrHooks.MarkerOn && TdrHooks.MarkerOn(1);
+    const bool m2 = TdrHooks.MarkerOn && TdrHooks.MarkerOn(2);
+    if (Bstep || !(m1 || m2)) {
+        MessageDlg("Procedure aborted: IMPULSE stimulus  must be selected.\r\n\r\nNote on use of "
+                   "markers:\r\nSingle out the desired response portion by M1 and M2 as "
+                   "follows:\r\n  M1<M2: Selects portion between M1 and M2\r\n  M1>M2: Selects "
+                   "all BUT portion between M1 and M2\r\n  M1 (M2 unselected): Selects all above "
+                   "M1\r\n  M2 (M1 unselected): Selects all below M2\r\n\r\nOptional marker other "
+                   "than M1 M2, if ACTIVE, sets cable length\r\nfor correction (also accessible in "
+                   "Cable Menu)",
+                   TMsgDlgType::Information, mbOK);
+        return false;
+    }
+    std::vector<Extended> win(TdrBinCount);
+    std::vector<Extended> xr(TdrResCount), xi(TdrResCount);
+    // The X axis belongs to the method shown, not to the rectangular FFT
+    // used for the gate.
+    if (!ValidP)
+        MakeXAxis(MethodFT);
+    Invalidate("GWCT");
+    Prepare(1, WinRect, xr.data(), xi.data(), win.data());
+    Compute(1, 0, xr.data(), xi.data(), win.data(), false);
+    if (GetError() != 0)
+        return false;
+
+    const int32_t kind = CurrentXKind();
+    const Extended range = kind == XkTime ? RangeNs : kind == XkAir ? RangeAir : RangeLine;
+    auto wrapped = [range](Extended p) {
+        if (!(range > 0) || !std::isfinite(p))
+            return Extended{0};
+        if (p < 0 || p > range) {
+            const Extended r = std::fmod(p, range);
+            p = r < 0 ? r + range : (r == 0 ? range : r);
+        }
+        return p;
+    };
+    const Extended* pos = TdrHooks.MarkerPositions ? TdrHooks.MarkerPositions(kind) : nullptr;
+    const int32_t act = TdrHooks.ActiveMarker ? TdrHooks.ActiveMarker() : 0;
+    const Extended V = Velocity();
+    Extended corL = CableObj ? CableObj->Data.CorL : 0;
+    if (pos && act >= 3 && act <= 9) {
+        Extended p = wrapped(pos[act - 1]);
+        p = kind == XkTime ? p / 1e9L * LightSpeed * V : kind == XkAir ? p * V : p;
+        corL = std::round(p * 1000) / 1000;
+    }
+    auto index = [&](int m, int32_t off) -> int32_t {
+        const bool on = m == 1 ? m1 : m2;
+        if (!on || !pos)
+            return off;
+        const Extended q = std::clamp<Extended>(wrapped(pos[m - 1]) * XScale / BinTime, -4096, 4096);
+        // Clamped to the transform: an index past it would gate nothing.
+        return std::clamp(static_cast<int32_t>(std::lround(q)), 0, Nfft - 1);
+    };
+    const int32_t i1 = index(1, 0);
+    const int32_t i2 = index(2, Nfft - 1);
+    for (int32_t n = 0; n < Nfft; ++n) {
+        const bool keep = i1 <= i2 ? (n >= i1 && n <= i2) : !(n > i2 && n < i1);
+        if (!keep)
+            xr[n] = 0;
+        xi[n] = 0;
+    }
+    Fft(NumBits, Nfft, false, TwCos.data(), TwSin.data(), xr.data(), xi.data());
+
+    // Gains first: a spectrum is written only when every bin has one.
+    const bool cor = CableObj && CableObj->Data.Cor;
+    std::vector<Extended> gain(static_cast<std::size_t>(LastBin) + 1, 1);
+    if (cor) {
+        const Extended kc = CableObj->Data.Kc;
+        const Extended kd = CableObj->Data.Kd;
+        for (int32_t k = 1; k <= LastBin; ++k) {
+            const Extended f = FreToHz(Fstep) * k;
+            gain[k] = std::exp((kc * std::sqrt(f) + kd * f) * 2 * corL);
+            if (!std::isfinite(gain[k])) {
+                MessageDlg("The cable loss correction of " + FloatToText3(corL) +
+                               " m gives no finite gain - gating aborted.\r\nReduce the length "
+                               "to correct or switch the loss correction off.",
+                           TMsgDlgType::Information, mbOK);
+                return false;
+            }
+        }
+    }
+    if (CableObj)
+        CableObj->Data.CorL = corL;
+    if (pos && act >= 3 && act <= 9 && TdrHooks.StatusRow)
+        TdrHooks.StatusRow(TdrRowCorLength);
+    SpecRe[0] = xr[0];
+    SpecIm[0] = xi[0];
+    for (int32_t k = 1; k <= LastBin; ++k) {
+        SpecRe[k] = xr[k] * gain[k];
+        SpecIm[k] = xi[k] * gain[k];
+    }
+    GatingNow = true;
+    Invalidate("GWCT");
+    Prepare(MethodFT, Window, ResRe.data(), ResIm.data(), WinTab.data());
+    Compute(MethodFT, DataManip, ResRe.data(), ResIm.data(), WinTab.data(), Bstep);
+    GatingNow = false;
+    return true;
+}
+
+bool TTdr::Reload(bool fromFile, bool nonInteractive, bool& cancelled) {
+    cancelled = false;
+    bool ok = true;
+    if (fromFile) {
+        ok = SaveLoad(1, false, nonInteractive, cancelled);
+    } else {
+        SpecRe = SaveRe;
+        SpecIm = SaveIm;
+    }
+    if (!ok)
+        return false;
+    ValidS = true;
+    Invalidate("TPCGW");
+    UpdateXAxis(MethodFT);
+    Prepare(MethodFT, Window, ResRe.data(), ResIm.data(), WinTab.data());
+    Compute(MethodFT, DataManip, ResRe.data(), ResIm.data(), WinTab.data(), Bstep);
+    return true;
+}
+
+void TTdr::SpectrumToSweep(const int32_t* fr, complex* rfl, int32_t n) const {
+    const int32_t last = std::clamp(LastBin, 0, TdrBinCount - 1);
+    const Extended V = Velocity();
+    const bool delay = CableObj && CableObj->Data.Cor && CableObj->Data.CorPhase;
+    const Extended kd = delay ? 4 * Pi * CableObj->Data.CorL / (V * LightSpeed) : 0;
+    // Magnitude and phase in copies: the spectrum stays for a later use.
+    std::vector<Extended> mag(static_cast<std::size_t>(last) + 1), ph(mag.size());
+    for (int32_t i = 0; i <= last; ++i) {
+        complex z{SpecRe[i], SpecIm[i]};
+        if (kd != 0) {
+            const Extended a = kd * FreToHz(Fstep) * i;
+            complex r{std::cos(a), std::sin(a)};
+            ComplexMul(z, r, z);
+        }
+        mag[i] = ComplexAbs(z);
+        ph[i] = std::atan2(z.im, z.re);
+    }
+    UnwrapPhase(ph, last + 1);
+    int32_t b = 0;
+    for (int32_t p = 0; p < n && p < MaxPtsCount; ++p) {
+        const int64_t F = fr[p];
+        Extended m = 0, a = 0;
+        if (F < int64_t{b} * Fstep) {
+            m = mag[b];
+            a = ph[b];
+        } else if (F <= int64_t{last} * Fstep) {
+            while (int64_t{b} * Fstep < F && b < last)
+                ++b;
+            if (b > 0) {
+                const Extended t = (F - int64_t{b - 1} * Fstep) / static_cast<Extended>(Fstep);
+                m = mag[b - 1] + (mag[b] - mag[b - 1]) * t;
+                a = ph[b - 1] + (ph[b] - ph[b - 1]) * t;
+            } else {
+                m = mag[0];
+                a = ph[0];
+            }
+            if (b > 0)
+                --b;
+        } else {
+            m = mag[last];
+            a = ph[last];
+        }
+        rfl[p] = {m * std::cos(a), m * std::sin(a)};
+    }
+}
+
+// --- Files --------------------------------------------------------------------------
+
+namespace {
+
+constexpr int TagId = 0;
+constexpr int TagRe = 1;
+constexpr int TagIm = 2;
+constexpr int TagBits = 3;
+constexpr int TagBand = 4;
+constexpr int TagComment = 5;
+constexpr int TagDate = 6;
+constexpr std::size_t PieceLen = 8;
+constexpr std::size_t CommentMax = 255;
+constexpr std::size_t DateMax = 24;
+
+void PutPieces(TRecWriter& w, int tag, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); i += PieceLen) {
+        w.U8(static_cast<uint8_t>(tag));
+        w.ShortStr(text.substr(i, PieceLen), PieceLen);
+        w.Zeros(TdrRecSize - 2 - PieceLen);
+    }
+}
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    QFile f(QString::fromStdString(path));
+    if (path.empty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray b = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    bytes.assign(b.begin(), b.end());
+    return true;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (path.empty())
+        return false;
+    QSaveFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const auto n = static_cast<qint64>(bytes.size());
+    if (f.write(reinterpret_cast<const char*>(bytes.data()), n) != n) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+TFileDlgParams TdrDialog(const std::string& path, bool save) {
+    TFileDlgParams p;
+    p.Save = save;
+    p.Title = save ? "Save TDR Results" : "Load TDR Results";
+    p.DefaultExt = "tdr";
+    p.Filter = "TDR file (*.tdr)|*.tdr|Any file (*.*)|*.*";
+    std::string ext;
+    SplitFileName(path, p.InitialDir, p.FileName, ext);
+    p.FileName += ext;
+    p.OverwritePrompt = save;
+    p.FileMustExist = !save;
+    return p;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeTdrFile(const TTdrFileData& d, int32_t bins) {
+    TRecWriter w;
+    w.U8(TagId);
+    w.ShortStr(TdrFileId, PieceLen);
+    w.Zeros(TdrRecSize - 2 - PieceLen);
+    PutPieces(w, TagDate, d.DateText.substr(0, DateMax));
+    PutPieces(w, TagComment, d.Comment.substr(0, CommentMax));
+    w.U8(TagBand);
+    w.I32(d.Fmin);
+    w.I32(d.Fmax);
+    w.Zeros(TdrRecSize - 9);
+    w.U8(TagBits);
+    w.I32(d.NumBits);
+    w.Zeros(TdrRecSize - 5);
+    bins = std::clamp(bins, 0, TdrBinCount);
+    for (const auto* v : {&d.Im, &d.Re}) {
+        const int tag = v == &d.Im ? TagIm : TagRe;
+        for (int32_t i = 0; i < bins; ++i) {
+            w.U8(static_cast<uint8_t>(tag));
+            w.Ext(static_cast<std::size_t>(i) < v->size() ? (*v)[i] : 0);
+        }
+    }
+    return w.Data();
+}
+
+int32_t DecodeTdrFile(const uint8_t* data, std::size_t size, TTdrFileData& d) {
+    d = TTdrFileData{};
+    if (size % TdrRecSize != 0)
+        return 3;
+    bool identified = false;
+    for (std::size_t r = 0; r < size / TdrRecSize; ++r) {
+        const uint8_t* rec = data + r * TdrRecSize;
+        TRecReader rd(rec + 1, TdrRecSize - 1);
+        switch (rec[0]) {
+        case TagId:
+            if (rec[1] > PieceLen || rd.ShortStr(PieceLen) != TdrFileId)
+                return 2;
+            identified = true;
+            break;
+        case TagRe:
+        case TagIm: {
+            auto& v = rec[0] == TagRe ? d.Re : d.Im;
+            const Extended x = rd.Ext();
+            // Beyond the arrays there is nowhere to keep a bin.
+            if (v.size() < static_cast<std::size_t>(TdrBinCount))
+                v.push_back(std::isfinite(x) ? x : 0);
+            break;
+        }
+        case TagBits:
+            d.NumBits = rd.I32();
+            d.HaveBits = true;
+            break;
+        case TagBand:
+            d.Fmin = rd.I32();
+            d.Fmax = rd.I32();
+            d.HaveBand = true;
+            break;
+        case TagComment:
+        case TagDate: {
+            if (rec[1] > PieceLen)
+                return 3;
+            const std::string piece = rd.ShortStr(PieceLen);
+            std::string& t = rec[0] == TagDate ? d.DateText : d.Comment;
+            const std::size_t max = rec[0] == TagDate ? DateMax : CommentMax;
+            if (t.size() < max)
+                t += piece.substr(0, max - t.size());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return identified ? 0 : 1;
+}
+
+bool TTdr::SaveLoad(int32_t mode, bool autoRun, bool nonInteractive, bool& cancelled) {
+    cancelled = false;
+    const bool interactive = !autoRun && !nonInteractive;
+    if (mode == 0) {
+        std::string path;
+        if (autoRun) {
+            path = TdrHooks.AutoRunOutput ? TdrHooks.AutoRunOutput() : std::string{};
+        } else if (interactive) {
+            if (!ExecuteFileDialog(TdrDialog(TdrPath, true), path)) {
+                cancelled = true;
+                return false;
+            }
+            TdrPath = path;
+        } else {
+            path = TdrRecoveryFile;
+        }
+        std::string comment;
+        if (autoRun) {
+            const std::string setup = TdrHooks.AutoRunSetup ? TdrHooks.AutoRunSetup() : "";
+            comment = "AutoRun: Setup=" + setup + " (" + FileDateText(setup) + ")";
+        } else if (interactive) {
+            int result = 0;
+            InputDialog("Enter comment", "Comment:", Comment, comment, result);
+            Comment = comment.substr(0, CommentMax);
+            comment = Comment;
+        }
+        TTdrFileData d;
+        DateText = QLocale::c()
+                       .toString(QDateTime::currentDateTime(), "dd-MMM-yyyy hh:mm:ss")
+                       .toStdString();
+        d.DateText = DateText;
+        d.Comment = comment;
+        d.Fmin = Fmin;
+        d.Fmax = Fmax;
+        d.NumBits = NumBits;
+        d.Re = SpecRe;
+        d.Im = SpecIm;
+        const bool ok = WriteBytes(path, EncodeTdrFile(d, Nfft / 2));
+        UseFileInfo = false;
+        if (!ok && interactive)
+            MessageDlg("File rewrite error: " + path, TMsgDlgType::Error, mbOK);
+        return ok;
+    }
+    if (mode != 1)
+        return false;
+
+    std::string path = TdrRecoveryFile;
+    if (interactive) {
+        if (!ExecuteFileDialog(TdrDialog(TdrPath, false), path)) {
+            cancelled = true;
+            return false;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(path, bytes))
+        return false;
+    TTdrFileData d;
+    const int32_t res = DecodeTdrFile(bytes.data(), bytes.size(), d);
+    if (res != 0) {
+        if (res == 2 && interactive)
+            MessageDlg("Incorrect file - operation aborted", TMsgDlgType::Information, mbOK);
+        return false;
+    }
+    if (interactive)
+        TdrPath = path;
+    DateText = d.DateText;
+    std::fill(SpecRe.begin(), SpecRe.end(), Extended{0});
+    std::fill(SpecIm.begin(), SpecIm.end(), Extended{0});
+    std::copy(d.Re.begin(), d.Re.end(), SpecRe.begin());
+    std::copy(d.Im.begin(), d.Im.end(), SpecIm.begin());
+    SaveRe = SpecRe;
+    SaveIm = SpecIm;
+    if (d.HaveBits)
+        NumBits = std::clamp(d.NumBits, NumBitsMin, NumBitsMax);
+    if (d.HaveBand) {
+        // A file's band is only a wish: keep it within what we can measure.
+        Fmin = std::max(d.Fmin, 1);
+        Fmax = std::max(d.Fmax, 1);
+        if (KufObj) {
+            const int32_t lo = KufObj->FreMin;
+            const int32_t hi = std::max(KufObj->FreMax, lo);
+            if (hi > 0) {
+                Fmin = std::clamp(Fmin, lo, hi);
+                Fmax = std::clamp(Fmax, lo, hi);
+            }
+        }
+        if (Fmax < Fmin)
+            std::swap(Fmin, Fmax);
+    }
+    if (interactive)
+        Comment = d.Comment;
+    UseFileInfo = false;
+    if (TdrHooks.StatusRow)
+        TdrHooks.StatusRow(-1);
+    if (interactive) {
+        const std::string info =
+            d.Comment.empty() ? DateText.str() : d.Comment + "   " + DateText.str();
+        if (AskYesNo("Use file info for graph annotation (" + info + ")")) {
+            UseFileInfo = true;
+            if (DisplObj)
+                DisplObj->Types[DisplObj->Typ % DisplTypeCount].Caption = info.substr(0, 80);
+        }
+    }
+    return true;
 }

@@ -111,6 +111,9 @@ struct TTdrHooks {
     std::function<void()> FindMarkerIndexes;
     // Refreshes status window TDR row `row`; -1 every TDR row.
     std::function<void(int32_t row)> StatusRow;
+    // The automatic run's output file and its setup file (empty without).
+    std::function<std::string()> AutoRunOutput;
+    std::function<std::string()> AutoRunSetup;
 };
 extern TTdrHooks TdrHooks;
 
@@ -143,11 +146,93 @@ class TTdr : public TAdam {
     // (nearly) 0 leaves the table zero, sets error 73 and says why.
     void MakeWindow(int32_t type, Extended* table);
 
-    // Transforms ResRe/ResIm with `method` (0 chirp-Z over NxFT times from
-    // Tmin, 1 FFT of Nfft), takes the magnitude for the envelope (manip 1)
-    // and scales ResRe so that a unit reflection reads 1. A chirp-Z that
-    // cannot be done sets error 73.
-    void Transform(int32_t method, int32_t manip, bool step);
+    // Transforms re/im (8192 entries) with `method` (0 chirp-Z over NxFT
+    // times from Tmin, 1 FFT of Nfft), takes the magnitude for the envelope
+    // (manip 1) and scales re so that a unit reflection reads 1. A chirp-Z
+    // that cannot be done sets error 73.
+    void Transform(int32_t method, int32_t manip, bool step, Extended* re, Extended* im);
+
+    // --- Grid ----------------------------------------------------------------
+    // Needs KufObj; reads the current display type's X axis from DisplObj.
+
+    // Grid, ranges and X range from the settings and the system's range:
+    // Fstep the largest multiple of the system step with LastBin * Fstep <=
+    // Fmax (the system step and a message when none is), FirstBin the first
+    // bin at or above Fmin and at least 1, raised until the main generator
+    // can measure every bin. MeasPts < 1 gives error 78. ValidF survives
+    // only an unchanged Fstart and Fstep. The user ranges of the three TDR
+    // X axes are rewritten to show the same span.
+    void PlanFrequencies();
+    // Fmin, Fmax into the system range, ordered, at least one system step
+    // apart; then everything invalid.
+    void ClampBand();
+    // The step stimulus needs bin 1: it is dropped when Fstart is above it.
+    void CheckStimulus();
+    // Brings the time-domain marker positions from X kind `kind` into the
+    // other two kinds; other kinds change nothing.
+    void ConvertXUnits(int32_t kind);
+    // One range text per NumBits (NumBitsMin..NumBitsMax) per X kind.
+    void FillRangeTable();
+
+    // --- Computation ----------------------------------------------------------
+
+    // Plans the grid and rebuilds what is invalid: the instrument's table
+    // (sent), twiddles, X axis, window (into winTab), a cleared spectrum
+    // when no sweep is held; clears re/im and the error unless a result is
+    // valid. Stops at error 78.
+    void Prepare(int32_t method, int32_t window, Extended* re, Extended* im, Extended* winTab);
+    // Spectrum bin FirstBin + i := reflection of sweep point i (MeasRfl).
+    void StorePoint(int32_t i);
+    // Edition seam. Does nothing while an error is pending; otherwise
+    // clears C, builds the transform input from the spectrum
+    // (TransformInput) and transforms it (Transform). Instrument: the
+    // spectrum as it is. Simulation: each bin's reflection first changed
+    // by the model's time-domain method.
+    void Compute(int32_t method, int32_t manip, Extended* re, Extended* im, const Extended* winTab,
+                 bool step);
+    // The transform input from the spectrum (specRe, specIm), bins
+    // 0..LastBin: windowed, times -j for the step; chirp-Z takes the
+    // conjugate, FFT the conjugate-symmetric sequence (actual data) or the
+    // one-sided doubled one (envelope). Bin 0 counts half of what every
+    // other bin counts in both methods, so that they give the same real
+    // response at the same times for any spectrum.
+    void TransformInput(int32_t method, int32_t manip, Extended* re, Extended* im,
+                        const Extended* winTab, bool step, const Extended* specRe,
+                        const Extended* specIm) const;
+    // X points and values of the method, into the display (XValues, Nx);
+    // the markers find their X index again.
+    void MakeXAxis(int32_t method);
+    // Screen columns of the X values (hooks).
+    void XAxisToScreen();
+    void UpdateXAxis(int32_t method);
+    // Result to display values (DisplObj->YValues) and screen rows of the
+    // current TDR type: 15 milli-units with sign, 16 their magnitude, 17 dB,
+    // 18 VSWR. The FFT result is periodic: index a reads a mod Nfft.
+    void ResultToDisplay(int32_t* rows);
+    // Keeps the part of the impulse response between markers 1 and 2 (or
+    // all but it when M1 > M2), transforms it back into the spectrum (with
+    // the cable loss correction when on) and recomputes. False, with a
+    // message and nothing changed in the spectrum, without impulse stimulus
+    // or marker 1/2, or when the loss correction gives no finite gain. An
+    // active marker 3..9 sets the cable length to correct.
+    bool Gate();
+    // From a file (SaveLoad) or from the saved copy; on success the
+    // spectrum is valid and the result recomputed.
+    bool Reload(bool fromFile, bool nonInteractive, bool& cancelled);
+    // The spectrum interpolated in magnitude and unwrapped phase onto the
+    // sweep frequencies fr[0..n-1] into rfl (the cable delay removed when
+    // asked). The spectrum itself is left as it is.
+    void SpectrumToSweep(const int32_t* fr, complex* rfl, int32_t n) const;
+
+    // --- Files ------------------------------------------------------------------
+
+    // mode 0 saves, 1 loads the spectrum with grid settings, date and
+    // comment. autoRun: the automatic run's output file and comment;
+    // nonInteractive: "$$$.TDR" in the current folder; otherwise a dialog
+    // (cancelled set when it was). A load is checked whole before anything
+    // changes: a file without the right identification, with a damaged
+    // record, or that cannot be read changes nothing. True on success.
+    bool SaveLoad(int32_t mode, bool autoRun, bool nonInteractive, bool& cancelled);
 
     // Settings -----------------------------------------------------------------
     int32_t NumBits = 10;
@@ -218,3 +303,41 @@ class TTdr : public TAdam {
 
 // Created by CreateGlobals, freed by FreeGlobals.
 extern TTdr* TdrObj;
+
+// Puts the measurement system's time-domain hooks on TdrObj (grid, band
+// clamp, recalibration switch) and on DisplObj (TDR display shown).
+void InstallTdrKufHooks();
+
+// Message on the sizes of the TDR arrays; returns their total in bytes.
+int32_t ShowTdrArraySizes();
+
+// --- TDR files ---------------------------------------------------------------------
+// 11-byte records, little-endian: byte 0 tag, bytes 1..10 payload.
+//   0  identification: length byte 8 + "TDRFILE2"
+//   6  a piece of the date text: length byte (1..8) + characters
+//   5  a piece of the comment, as tag 6
+//   4  int32 Fmin (bytes 1..4), int32 Fmax (bytes 5..8), 10 Hz counts
+//   3  int32 NumBits
+//   2  80-bit extended SpecIm, in bin order (Nfft/2 records)
+//   1  80-bit extended SpecRe, in bin order
+// Unused payload bytes are 0; records may come in any order.
+inline constexpr int32_t TdrRecSize = 11;
+inline constexpr const char* TdrFileId = "TDRFILE2";
+inline constexpr const char* TdrRecoveryFile = "$$$.TDR";
+
+struct TTdrFileData {
+    std::string DateText; // at most 24 characters
+    std::string Comment;  // at most 255 characters
+    int32_t Fmin = 0, Fmax = 0;
+    bool HaveBand = false;
+    int32_t NumBits = 0;
+    bool HaveBits = false;
+    std::vector<Extended> Re, Im; // the bins read, at most 2048 each
+};
+// The file image: identification, date pieces, comment pieces, band, bits,
+// bins 0..bins-1 of im, then of re.
+std::vector<uint8_t> EncodeTdrFile(const TTdrFileData& d, int32_t bins);
+// 0 on success; 1 no identification record; 2 a wrong identification; 3
+// a damaged file (partial record, text piece longer than 8). Records past
+// 2048 per tag are ignored.
+int32_t DecodeTdrFile(const uint8_t* data, std::size_t size, TTdrFileData& d);

@@ -31,6 +31,7 @@ void CreateGlobals() {
     CableObj = new TCable;
     CreateSweepStores();
     TdrObj = new TTdr;
+    InstallTdrKufHooks();
     KufObj = new TKuf;
     DisplObj = new TDispl;
     AllocGraphXBuffer();
