@@ -488,8 +488,7 @@ void TTdr::Transform(int32_t method, int32_t manip, bool step, Extended* re, Ext
         const Extended theta0 = 2 * Pi * Tmin / period;
         const Extended dTheta = 2 * Pi * Dt / period;
         count = std::clamp(NxFT, 2, 4096);
-        if (ChirpZ(re, im, Nfft / 2, count, theta0, dTheta, re, im, NumBitsMin, NumBitsCzt) !=
-            0) {
+        if (ChirpZ(re, im, Nfft / 2, count, theta0, dTheta, re, im, NumBitsMin, NumBitsCzt) != 0) {
             SetError(73);
             return;
         }
@@ -629,7 +628,8 @@ void TTdr::FillRangeTable() {
         PlanFrequencies();
         const Extended range[3] = {RangeNs, RangeAir, RangeLine};
         for (int j = 0; j < 3; ++j) {
-            const std::string unit = DisplObj ? DisplObj->XAxes[j].UnitText.str() : XKindUnitTexts[j];
+            const std::string unit =
+                DisplObj ? DisplObj->XAxes[j].UnitText.str() : XKindUnitTexts[j];
             RangeLists[j].push_back(FloatToText3(range[j]) + " " + unit);
         }
     }
@@ -646,10 +646,10 @@ int32_t ShowTdrArraySizes() {
     constexpr int32_t total = 5 * vect + 5 * vect2 + 2 * vect2;
     static_assert(total == 675840);
     ShowMessage("MasterMax=" + IntToText(2048) + "  MaxPoints=" + IntToText(2048) +
-                "  TdrNmax=MasterMax*2=" + IntToText(4096) + "\r\n" + "TFloat  Size=" +
-                IntToText(ext) + "\r\n" + "U,V,W = VectMaxF: Length=" + IntToText(2048) +
-                "  Size=" + IntToText(vect) + "\r\n" +
-                "S,C,Ox,X,Y = VectMaxTdr2F: Length=" + IntToText(8192) + "  Size=" +
+                "  TdrNmax=MasterMax*2=" + IntToText(4096) + "\r\n" +
+                "TFloat  Size=" + IntToText(ext) + "\r\n" +
+                "U,V,W = VectMaxF: Length=" + IntToText(2048) + "  Size=" + IntToText(vect) +
+                "\r\n" + "S,C,Ox,X,Y = VectMaxTdr2F: Length=" + IntToText(8192) + "  Size=" +
                 IntToText(vect2) + "\r\n" + "TdSC = 2*VectMaxTdr2F: Size=" + IntToText(2 * vect2) +
                 "\r\n" + "Total TDR arrays size = " + IntToText(total));
     return total;
@@ -892,7 +892,8 @@ bool TTdr::Gate() {
         const bool on = m == 1 ? m1 : m2;
         if (!on || !pos)
             return off;
-        const Extended q = std::clamp<Extended>(wrapped(pos[m - 1]) * XScale / BinTime, -4096, 4096);
+        const Extended q =
+            std::clamp<Extended>(wrapped(pos[m - 1]) * XScale / BinTime, -4096, 4096);
         // Clamped to the transform: an index past it would gate nothing.
         return std::clamp(static_cast<int32_t>(std::lround(q)), 0, Nfft - 1);
     };
