@@ -12,6 +12,7 @@
 #include "core/gen_m.h"
 #include "ui/Displ.h"
 #include "ui/InpD.h"
+#include "ui/TauxD.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -655,7 +656,7 @@ int32_t ShowTdrArraySizes() {
     return total;
 }
 
-void InstallTdrKufHooks() {
+void InstallTdrHooks() {
     KufHooks.TdrDisplayShown = [] { return DisplObj && DisplObj->IsTdrDisplay(); };
     KufHooks.TdrGrid = [](int32_t& count, int32_t& first, int32_t& step) {
         if (!TdrObj)
@@ -672,6 +673,29 @@ void InstallTdrKufHooks() {
         if (TdrObj)
             TdrObj->ClampBand();
     };
+    AutoscaleHooks.TdrXValues = []() -> std::span<const Extended> {
+        if (!TdrObj)
+            return {};
+        return {TdrObj->XVals.data(), TdrObj->XCount};
+    };
+}
+
+int32_t TdrRunPrepare() {
+    if (!TdrObj)
+        return 0;
+    TTdr& t = *TdrObj;
+    t.Invalidate("SCG");
+    t.Prepare(t.MethodFT, t.Window, t.ResRe.data(), t.ResIm.data(), t.WinTab.data());
+    return t.GetError();
+}
+
+void TdrSweepEnded(bool complete, bool overrange) {
+    if (!TdrObj)
+        return;
+    if (!complete)
+        TdrObj->SetFirstError(71);
+    if (!TdrObj->ValidS)
+        TdrObj->ValidS = complete && !overrange;
 }
 
 // --- Computation ------------------------------------------------------------------

@@ -304,9 +304,19 @@ class TTdr : public TAdam {
 // Created by CreateGlobals, freed by FreeGlobals.
 extern TTdr* TdrObj;
 
-// Puts the measurement system's time-domain hooks on TdrObj (grid, band
-// clamp, recalibration switch) and on DisplObj (TDR display shown).
-void InstallTdrKufHooks();
+// Puts the time-domain hooks of the measurement system (grid, band clamp,
+// recalibration switch, TDR display shown) and of Autoscale (the X values)
+// on TdrObj and DisplObj.
+void InstallTdrHooks();
+
+// The sweep loop's time-domain steps (for its hooks TdrPrepare,
+// TdrStorePoint via TTdr::StorePoint, TdrSweepEnded). Before a run: "SCG"
+// invalidated and the object prepared; returns its error (78: no bin to
+// measure). After a sweep: an incomplete one sets error 71 unless an error
+// is held; the spectrum becomes valid with a complete sweep without
+// over-range.
+int32_t TdrRunPrepare();
+void TdrSweepEnded(bool complete, bool overrange);
 
 // Message on the sizes of the TDR arrays; returns their total in bytes.
 int32_t ShowTdrArraySizes();

@@ -31,7 +31,7 @@ void CreateGlobals() {
     CableObj = new TCable;
     CreateSweepStores();
     TdrObj = new TTdr;
-    InstallTdrKufHooks();
+    InstallTdrHooks();
     KufObj = new TKuf;
     DisplObj = new TDispl;
     AllocGraphXBuffer();

@@ -111,7 +111,7 @@ TEST(TdrGrid, FrequencyTableStaysValidOnlyForAnUnchangedGrid) {
     EXPECT_FALSE(t.ValidF);
     // The grid is the measurement system's TDR table.
     int32_t n = 0, first = 0, step = 0;
-    InstallTdrKufHooks();
+    InstallTdrHooks();
     KufHooks.TdrGrid(n, first, step);
     KufHooks = TKufHooks{};
     EXPECT_EQ(n, t.MeasPts);
