@@ -1,5 +1,6 @@
 #include "sim/Filtre.h"
 
+#include "CrLfLines.h"
 #include "support/Near.h"
 #include "support/PromptScript.h"
 
@@ -409,18 +410,6 @@ TEST(FilterReport, BandPassReportByHand) {
     EXPECT_EQ(f.ShowFilter(), want);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find("\r\n", from);
-        out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos)
-            return out;
-        from = at + 2;
-    }
-}
-
 struct TGraRow {
     int number = 0;
     std::vector<long double> v;
@@ -448,7 +437,7 @@ TEST(FilterGra, HeaderAndRowsOfAButterworthLowPass) {
     const int nf = 11;
     std::string gra;
     ASSERT_TRUE(f.MakeGraFile(0, 1, 0, 0.2L, 2e8L, 0, nf, gra));
-    const auto lines = Lines(gra);
+    const auto lines = CrLfLines(gra);
     ASSERT_EQ(lines.size(), 8u + nf);
     EXPECT_EQ(lines[0], "#");
     EXPECT_EQ(lines[1], "% Low-Pass Filter=Maximally Flat Order=1 InpBranch=Parallel Ripple=3 dB");
@@ -508,7 +497,7 @@ TEST(FilterGra, SweepRangeAndPointCount) {
         f.Bw = 2e7L;
         std::string gra;
         ASSERT_TRUE(f.MakeGraFile(1, 5, 1, 0.2L, c.start, c.stop, c.nf, gra));
-        const auto lines = Lines(gra);
+        const auto lines = CrLfLines(gra);
         ASSERT_EQ(lines.size(), 8u + c.rows);
         EXPECT_TRUE(NearAbs(ParseRow(lines[7]).v[0], c.first, 1e-5L));
         EXPECT_TRUE(NearAbs(ParseRow(lines[6 + c.rows]).v[0], c.last, 1e-5L));
