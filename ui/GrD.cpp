@@ -112,6 +112,8 @@ QPainter& TCanvas::P() {
 }
 
 void TCanvas::SetClipOrigin(int left, int top, int right, int bottom) {
+    if (left == clipL_ && top == clipT_ && right == clipR_ && bottom == clipB_)
+        return;
     clipL_ = left;
     clipT_ = top;
     clipR_ = right;
