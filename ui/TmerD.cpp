@@ -5,11 +5,13 @@
 #include "core/FreLong.h"
 #include "core/Fyzika.h"
 #include "core/Kuf.h"
+#include "core/Maux.h"
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "core/Spe_m.h"
 #include "core/TmerD.h"
 #include "ui/GrD.h"
+#include "ui/InpD.h"
 #include "ui/TauxD.h"
 
 #include <algorithm>
@@ -540,22 +542,35 @@ bool TypeForSpe(int t) {
     return KufObj && KufObj->Spe && KufObj->Spe->DisplayTypes.test(t);
 }
 
-void ApplySpeSettingsQuiet() {
-    if (!KufObj || !KufObj->Spe || !KufObj->Spe->Present)
+} // namespace
+
+void ApplySpeSettings(bool send, bool retry, int tries) {
+    if (!DisplObj || !KufObj || !KufObj->Spe || !KufObj->Spe->Present)
         return;
     TSpe& s = *KufObj->Spe;
     if (s.GainCtrl == 0) {
         s.RefLevelFromAtt();
     } else if (s.GainCtrl == 1) {
-        if (s.AutoRefLvl && TypeForSpe(D().Typ))
-            s.RefLevel =
-                static_cast<float>(TopToRefLevel(D().Typ, D().WinYMax, YFactor) - s.OfsetDB);
+        if (s.AutoRefLvl) {
+            const Extended top = TypeForSpe(D().Typ) ? TopToRefLevel(D().Typ, D().WinYMax, YFactor)
+                                                     : TSpe::MaxRefLevel();
+            s.RefLevel = static_cast<float>(top - s.OfsetDB);
+        }
         s.SetRefLevel();
+    }
+    if (send) {
+        for (;;) {
+            bool ok = false;
+            for (int k = 0; k < std::max(tries, 1) && !ok; ++k)
+                ok = SendSpeSetup(s.GetSuspend(), 11);
+            if (ok || !retry || !AskYesNo("SPE setting fail - retry"))
+                break;
+        }
+    } else {
+        Call(DisplayHooks.SpeStatusRows);
     }
     UpdateRefLevelMark();
 }
-
-} // namespace
 
 void UpdateRefLevelMark() {
     if (!DisplObj || !DisplayHooks.RefLevelMark)
@@ -750,7 +765,7 @@ void PrepareDisplay(int mode) {
 
     Scale(d, mode);
     if (KufObj && KufObj->Spe && KufObj->Spe->Active)
-        ApplySpeSettingsQuiet();
+        ApplySpeSettings(false, true, 3);
 
     XNotFrequency = round || ChannelAxis;
     if (!round) {

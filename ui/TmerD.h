@@ -113,6 +113,8 @@ struct TDisplayHooks {
     std::function<void(bool shown, int x, int y, int w, int h, TColor colour, bool clickable,
                        const std::string& hint)>
         RefLevelMark;
+    // The status window's spectrum-analyzer rows.
+    std::function<void()> SpeStatusRows;
     // Marker window column titles and the status window's first fill.
     std::function<void(const std::string& xTitle)> MarkerXTitle;
     std::function<void()> StatusFirstFill;
@@ -151,6 +153,12 @@ void RedrawAll(int mode);
 void RepaintAll();
 void DrawLegend();
 void FindMarkerIndexes();
+// Spectrum analyzer present: its reference level from the attenuator
+// (manual gain) or, with automatic reference level, from the plot top;
+// with send, up to `tries` attempts of sending its setup, then (retry) the
+// question "SPE setting fail - retry"; without send its status rows
+// refreshed. Then the reference-level mark.
+void ApplySpeSettings(bool send, bool retry, int tries);
 // The reference level mark of the spectrum analyzer.
 void UpdateRefLevelMark();
 // Plane extension of the last sweep (see PlaneExtensionOf); 0 without one.

@@ -284,3 +284,27 @@ TEST_F(PrepFixture, MarkersFindTheirPoints) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrepFixture, AutomaticReferenceLevelFollowsThePlotTop) {
+    TSpe& s = *kr.k.Spe;
+    s.Present = true;
+    s.Active = true;
+    s.DisplayTypes.set(DtLogMag);
+    s.GainCtrl = 1;
+    s.AutoRefLvl = true;
+    s.OfsetDB = 3;
+    DisplObj->Typ = DtLogMag;
+    DisplObj->Types[DtLogMag].Y.UseDflt = false;
+    DisplObj->Types[DtLogMag].Y.MinUser = -60;
+    DisplObj->Types[DtLogMag].Y.MaxUser = -10;
+    int rows = 0;
+    DisplayHooks.SpeStatusRows = [&rows] { ++rows; };
+    PrepareDisplay(1);
+    // The plot top of -10 dBm less the analyzer's offset.
+    EXPECT_TRUE(NearAbs(s.RefLevel, -13, 1e-6L));
+    EXPECT_EQ(rows, 1);
+}
+
+} // namespace
