@@ -5,6 +5,7 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "sim/Filtre.h"
+#include "sim/TdrSim.h"
 
 #include <cmath>
 
@@ -254,27 +255,16 @@ Extended TModel::SimTransmission(Extended f, int32_t n) {
     return t;
 }
 
-void TModel::ApplyTdrMethod(complex& G) const {
-    switch (HowTdr) {
-    case TdrMarconi:
-        G = {2 * (G.re * G.re + G.re + G.im * G.im), 0};
-        break;
-    case TdrWiltron:
-        G = {2 * G.re, 0};
-        break;
-    default:
-        break;
-    }
-}
-
 void CreateModelGlobals() {
     if (!FilterObj)
         FilterObj = new TFilter;
     if (!ModelObj)
         ModelObj = new TModel;
+    TdrModelMethod = [] { return ModelObj ? static_cast<int32_t>(ModelObj->HowTdr) : 0; };
 }
 
 void FreeModelGlobals() {
+    TdrModelMethod = nullptr;
     delete ModelObj;
     ModelObj = nullptr;
     delete FilterObj;

@@ -82,11 +82,6 @@ class TModel : public TAdam, public TModelSetup {
     complex Reflection(Extended f) const;
     Extended Transmission(Extended f) const;
 
-    // The time-domain method applied to one point's reflection before the
-    // transform: Vector leaves it, Marconi takes 2 (re^2 + re + im^2), Wiltron
-    // 2 re, both with im := 0.
-    void ApplyTdrMethod(complex& G) const;
-
     bool Invert = false; // Resonator: transmission turned upside down; not saved
 
   private:
@@ -99,6 +94,8 @@ Extended GaussNoise(Extended a);
 
 extern TModel* ModelObj;
 
-// Creates FilterObj and then ModelObj / frees them (called by the globals).
+// Creates FilterObj and then ModelObj and installs the model's time-domain
+// method for the simulated computation (TdrModelMethod); frees them again.
+// Called by the globals.
 void CreateModelGlobals();
 void FreeModelGlobals();

@@ -3,6 +3,7 @@
 #include "core/Cable1.h"
 #include "core/NewRut.h"
 #include "sim/Filtre.h"
+#include "sim/TdrSim.h"
 #include "support/Near.h"
 
 #include <gtest/gtest.h>
@@ -444,24 +445,25 @@ TEST(ModelSetup, DefaultsAndIdentity) {
     EXPECT_TRUE(m.Invert) << "not part of the default record";
 }
 
-TEST(ModelTdr, MethodsChangeEachPoint) {
-    struct Case {
-        uint8_t how;
-        complex in, out;
-    };
-    const Case cases[] = {
-        {TdrVector, {0.3L, -0.4L}, {0.3L, -0.4L}},
-        {TdrMarconi, {0.3L, -0.4L}, {2 * (0.09L + 0.3L + 0.16L), 0}},
-        {TdrWiltron, {0.3L, -0.4L}, {0.6L, 0}},
-        {TdrMarconi, {-1, 0}, {0, 0}},
-    };
-    for (const auto& c : cases) {
-        TModel m;
-        m.HowTdr = c.how;
-        complex g = c.in;
-        m.ApplyTdrMethod(g);
-        EXPECT_TRUE(NearC(g, c.out, 1e-18L)) << int(c.how);
+TEST(ModelGlobals, FilterThenModelWithTheTimeDomainMethodInstalled) {
+    TFilter* savedFilter = FilterObj;
+    TModel* savedModel = ModelObj;
+    FilterObj = nullptr;
+    ModelObj = nullptr;
+    CreateModelGlobals();
+    ASSERT_NE(FilterObj, nullptr);
+    ASSERT_NE(ModelObj, nullptr);
+    ASSERT_TRUE(TdrModelMethod);
+    for (uint8_t how : {TdrWiltron, TdrMarconi, TdrVector}) {
+        ModelObj->HowTdr = how;
+        EXPECT_EQ(TdrModelMethod(), how);
     }
+    FreeModelGlobals();
+    EXPECT_EQ(FilterObj, nullptr);
+    EXPECT_EQ(ModelObj, nullptr);
+    EXPECT_FALSE(TdrModelMethod);
+    FilterObj = savedFilter;
+    ModelObj = savedModel;
 }
 
 } // namespace
