@@ -4,6 +4,8 @@
 
 #include "calib/Tdr.h"
 
+#include "support/TdrRig.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,5 +67,49 @@ void BM_TdrFft8192FftwDouble(benchmark::State& state) {
 }
 BENCHMARK(BM_TdrFft8192FftwDouble)->Unit(benchmark::kMicrosecond);
 #endif
+
+// A 2048-point sweep (NumBits 12: bins 1..2047) to the time-domain
+// response, Blackman window, with a gate between two markers: the rectangular
+// FFT, the gate, the transform back and the final response. The chirp-Z
+// run shows 4096 times through transforms of 8192 points.
+void SweepToResponse(benchmark::State& state, int32_t method) {
+    TdrRig r;
+    r.SetXKind(XkTime);
+    r.tdr.NumBits = 12;
+    r.tdr.Fmin = 1;
+    r.tdr.Fmax = 3000 * 100000;
+    r.tdr.Window = WinBlackman;
+    r.tdr.MethodFT = static_cast<uint8_t>(method);
+    r.tdr.NxFT = 4096;
+    r.tdr.PlanFrequencies();
+    r.tdr.ValidF = true;
+    r.Reflections({{0.3L, 60 * r.tdr.BinTime}, {-0.2L, 900 * r.tdr.BinTime}});
+    r.markerOn[1] = r.markerOn[2] = true;
+    const Extended ns = r.tdr.BinTime / 2e-9L;
+    r.markers[XkTime][0] = 30 * ns;
+    r.markers[XkTime][1] = 300 * ns;
+    const auto re = r.tdr.SpecRe;
+    const auto im = r.tdr.SpecIm;
+    r.Compute();
+    for (auto _ : state) {
+        r.tdr.SpecRe = re;
+        r.tdr.SpecIm = im;
+        r.tdr.Invalidate("CW");
+        if (!r.tdr.Gate())
+            state.SkipWithError("gate refused");
+        benchmark::DoNotOptimize(r.tdr.ResRe.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TdrSweepToResponseFft(benchmark::State& state) {
+    SweepToResponse(state, 1);
+}
+BENCHMARK(BM_TdrSweepToResponseFft)->Unit(benchmark::kMicrosecond);
+
+void BM_TdrSweepToResponseChirpZ(benchmark::State& state) {
+    SweepToResponse(state, 0);
+}
+BENCHMARK(BM_TdrSweepToResponseChirpZ)->Unit(benchmark::kMicrosecond);
 
 } // namespace

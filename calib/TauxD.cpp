@@ -1,10 +1,12 @@
 #include "calib/TauxD.h"
 
+#include "calib/Tdr.h"
 #include "core/FreLong.h"
 #include "core/Kuf.h"
 #include "core/NewRut.h"
 #include "core/Spe_m.h"
 #include "core/TauxD.h"
+#include "ui/Displ.h"
 #include "ui/InpD.h"
 
 #include <algorithm>
@@ -103,4 +105,57 @@ Extended QuadTermAt(int32_t i) {
         return 0;
     const Extended num = x2 * y3 - x3 * y2 - x1 * y3 + x3 * y1 + x1 * y2 - x2 * y1;
     return 2 * num / d;
+}
+
+// --- Time-domain mode ---------------------------------------------------------------
+
+TTdrModeHooks TdrModeHooks;
+bool SkalarActiveBeforeTdr = false;
+
+namespace {
+
+template <typename F, typename... A> void CallHook(const F& f, A... a) {
+    if (f)
+        f(a...);
+}
+
+} // namespace
+
+void LoadTdrData(bool fromFile) {
+    if (!TdrObj)
+        return;
+    bool cancelled = false;
+    if (TdrObj->Reload(fromFile, false, cancelled)) {
+        if (TdrObj->UseFileInfo) {
+            CallHook(TdrModeHooks.ClearGraph);
+            TdrObj->UseFileInfo = false;
+        }
+        CallHook(TdrModeHooks.FinishTdr, true);
+        CallHook(TdrModeHooks.RedrawResult);
+    } else if (!cancelled) {
+        ShowMessage("Error in TDR file");
+    }
+}
+
+void EnterTdrMode() {
+    if (!DisplObj || !TdrObj || DisplObj->IsTdrDisplay())
+        return;
+    if (KufObj && KufObj->Spe && KufObj->Skalar) {
+        KufObj->Spe->ActiveBeforeTdr = KufObj->Spe->Active;
+        SkalarActiveBeforeTdr = KufObj->Skalar->Active;
+        KufObj->Spe->Active = false;
+        KufObj->Skalar->Active = false;
+    }
+    CallHook(TdrModeHooks.HidePowerSum);
+    CallHook(TdrModeHooks.StatusRefill);
+    CallHook(TdrModeHooks.StoreFreqMarkers);
+    DisplObj->Typ = std::clamp<uint8_t>(TdrObj->TdrType, DtTrueTdr, DtVswrTdr);
+    if (KufObj)
+        KufObj->UpdateMode();
+    TdrObj->ClampBand();
+    CallHook(TdrModeHooks.TdrMenus);
+    CallHook(TdrModeHooks.LoadTimeMarkers);
+    TdrObj->Invalidate();
+    CallHook(TdrModeHooks.RedrawAll, 3);
+    CallHook(TdrModeHooks.StatusTdrPage);
 }

@@ -50,3 +50,51 @@ Extended GroupDelayAt(int32_t i);
 // i - 2, i - 1, i. 0 for i < 2, for a point outside the table and where two
 // of the three points share a frequency.
 Extended QuadTermAt(int32_t i);
+
+// --- Time-domain mode ---------------------------------------------------------------
+
+// The graph, marker, status and menu steps of loading TDR data and of
+// entering time-domain mode. Each does nothing until the windows install it.
+struct TTdrModeHooks {
+    // Clears the graph and redraws grid and legend.
+    std::function<void()> ClearGraph;
+    // Finishes the computation: the result valid (or the error shown); with
+    // save the spectrum is copied to its saved copy and "$$$.TDR" written.
+    std::function<void(bool save)> FinishTdr;
+    // Redraws the traces and converts the result for display.
+    std::function<void()> RedrawResult;
+    // Hides the graph window's power-sum label.
+    std::function<void()> HidePowerSum;
+    // Marks the status window for a complete refill at the next redraw.
+    std::function<void()> StatusRefill;
+    // Shows the status window's TDR page.
+    std::function<void()> StatusTdrPage;
+    // Stores the working marker set as the frequency-domain set.
+    std::function<void()> StoreFreqMarkers;
+    // Makes the time-domain marker set the working set.
+    std::function<void()> LoadTimeMarkers;
+    // Sets the main menu for time-domain mode.
+    std::function<void()> TdrMenus;
+    // Full redraw in the given preparation mode.
+    std::function<void(int32_t mode)> RedrawAll;
+};
+extern TTdrModeHooks TdrModeHooks;
+
+// The scalar analyzer's active flag when time-domain mode was entered (the
+// spectrum analyzer keeps its own, TSpe::ActiveBeforeTdr); leaving the mode
+// restores both.
+extern bool SkalarActiveBeforeTdr;
+
+// Load Results in time-domain mode (fromFile true: asks for a "*.tdr" file)
+// and Recover (false: the last measured or loaded spectrum): reloads and
+// recomputes (TTdr::Reload); on success a caption taken from the file clears
+// the graph first, then the computation is finished with the recovery file
+// written and the result redrawn. A failed load (not a cancelled one) shows
+// "Error in TDR file".
+void LoadTdrData(bool fromFile);
+// Switches the display to the time-domain type TdrObj->TdrType, unless a
+// time-domain type is shown: the spectrum and scalar analyzers are switched
+// off (their flags kept), the frequency-domain markers stored and the
+// time-domain ones taken, the measurement system's mode and the TDR band
+// brought up to date, every TDR result invalid, and the graph redrawn.
+void EnterTdrMode();
