@@ -14,6 +14,7 @@
 #include "core/WinDirs.h"
 #include "ui/Displ.h"
 #include "ui/GrD.h"
+#include "ui/MrkD.h"
 
 namespace {
 bool created = false;
@@ -30,12 +31,14 @@ void CreateGlobals() {
     InitTrackDefaults();
     CableObj = new TCable;
     CreateSweepStores();
+    InitMarkerSets();
     TdrObj = new TTdr;
     InstallTdrHooks();
     KufObj = new TKuf;
     DisplObj = new TDispl;
     AllocGraphXBuffer();
     AllocDataBuffers();
+    SetDefaultMarkerTraces();
     Edition::CreateEditionObjects();
 }
 
@@ -49,6 +52,7 @@ void FreeGlobals() {
     delete KufObj;
     KufObj = nullptr;
     FreeDataBuffers();
+    MrkTrace.fill(nullptr);
     delete TdrObj;
     TdrObj = nullptr;
     FreeSweepStores();
