@@ -32,6 +32,7 @@ void CreateGlobals() {
     CableObj = new TCable;
     CreateSweepStores();
     InitMarkerSets();
+    InstallMarkerHooks();
     TdrObj = new TTdr;
     InstallTdrHooks();
     KufObj = new TKuf;

@@ -6,6 +6,7 @@
 #include "core/TauxD.h"
 #include "ui/Displ.h"
 #include "ui/GrD.h"
+#include "ui/TmerD.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +16,7 @@ bool MrkImpress = false;
 int16_t CoarseStep = 5;
 TMrkReal FreqPos{}, ChnlPos{}, PointPos{};
 std::array<TMrkReal, 3> TdrPos{};
-TMrkIntg MarkerIndex{}, NewX{}, NewY{}, DrawnX{}, DrawnY{};
+TMrkIntg NewX{}, NewY{}, DrawnX{}, DrawnY{};
 TMrkReal MrkValue{}, MrkValue2{};
 std::array<Extended*, TypMrkMax + 1> MrkTrace{};
 TMarkerHooks MarkerHooks;
@@ -150,6 +151,36 @@ void SetDefaultMarkerTraces() {
         MrkSet.MrkChnl[n] = 1;
         MrkTrace[n] = ShownDet1;
     }
+}
+
+void InstallMarkerHooks() {
+    DisplayHooks.EraseMarkers = [] { EraseMarkers(); };
+    DisplayHooks.ClearMarkerPositions = [] { ClearMarkerPositions(); };
+    // Drawn in not-XOR so that the next move can erase them.
+    DisplayHooks.DrawMarkers = [] { XorMarkers(); };
+    DisplayHooks.MarkerAllowed = [](int n) { return ValidMarker(n) && MrkSet.Allowed[n]; };
+    DisplayHooks.MarkerTrace = [](int n) { return ValidMarker(n) ? MrkSet.MrkChnl[n] : 1; };
+    DisplayHooks.MoveMarker = [](int n, int32_t x, int32_t y) {
+        if (!ValidMarker(n))
+            return;
+        NewX[n] = x;
+        NewY[n] = y;
+        MoveMarker(n);
+    };
+    DisplayHooks.MarkerPosition = [](int n, Extended& pos) {
+        if (!ValidMarker(n) || !MrkSet.IsOn[n] || !DisplObj)
+            return false;
+        const int kind = DisplObj->Types[DisplObj->Typ % DisplTypeCount].TypX;
+        if (DisplObj->IsTdrDisplay() && kind <= XkLine)
+            pos = TdrPos[kind][n];
+        else if (kind == XkChannel)
+            pos = ChnlPos[n];
+        else if (kind == XkPoints)
+            pos = PointPos[n];
+        else
+            pos = FreqPos[n];
+        return true;
+    };
 }
 
 void ResetMarkers(bool clearIndexes) {

@@ -62,8 +62,8 @@ extern int16_t CoarseStep;
 extern TMrkReal FreqPos, ChnlPos, PointPos;
 extern std::array<TMrkReal, 3> TdrPos;
 
-// Screen state.
-extern TMrkIntg MarkerIndex, NewX, NewY, DrawnX, DrawnY;
+// Screen state; each marker's point is MarkerIndex of the display (ui/TmerD.h).
+extern TMrkIntg NewX, NewY, DrawnX, DrawnY;
 
 // The two readout values of each marker (main value, and the first
 // coordinate of the circular charts), filled by the readouts.
@@ -97,6 +97,9 @@ void InitMarkerSets();
 // Markers 1..6 of the working set on trace 1, reading the first detector's
 // shown values; run once the measured-data buffers exist.
 void SetDefaultMarkerTraces();
+// Connects the display's marker seams (erase, clear, draw, allowed, trace,
+// move, position of the current X kind) to this unit.
+void InstallMarkerHooks();
 // Unit initialisation: positions and screen rows cleared, every marker off,
 // active marker 9; point indexes 0 when clearIndexes.
 void ResetMarkers(bool clearIndexes);

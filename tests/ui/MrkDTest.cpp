@@ -7,6 +7,7 @@
 #include "core/TauxD.h"
 #include "support/GraphRig.h"
 #include "support/TempHome.h"
+#include "ui/TmerD.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,42 @@ TEST_F(Markers, SetupKeysOutOfRange) {
     SwapMarkerSet(true);
     EXPECT_TRUE(MrkSet.IsOn[1]);
     EXPECT_FALSE(MrkSet.IsOn[5]);
+}
+
+TEST_F(Markers, TheDisplayFindsAndPlacesMarkersByTheirPositions) {
+    // Five points at 1..5 GHz; markers at 2.4 GHz, exactly between 3 and 4
+    // GHz, and beyond the sweep.
+    DisplObj->Typ = DtLogMag;
+    DisplObj->Types[DtLogMag].TypX = XkFreq;
+    DisplObj->Nx = 5;
+    for (int i = 0; i < 5; ++i)
+        DisplObj->XValues[i] = (i + 1) * 1e9L;
+    MarkersOn(3);
+    FreqPos[1] = 2.4e9L;
+    FreqPos[2] = 3.5e9L;
+    FreqPos[3] = 6e9L;
+    FindMarkerIndexes();
+    EXPECT_EQ(MarkerIndex[1], 1);
+    EXPECT_EQ(MarkerIndex[2], 3); // a tie goes to the upper point
+    EXPECT_EQ(MarkerIndex[3], -1);
+
+    // On the point axis the point positions count.
+    DisplObj->Types[DtLogMag].TypX = XkPoints;
+    for (int i = 0; i < 5; ++i)
+        DisplObj->XValues[i] = i;
+    PointPos[1] = 4;
+    FindMarkerIndexes();
+    EXPECT_EQ(MarkerIndex[1], 4);
+
+    // Placing draws the glyph at the trace's pixel of that point.
+    GraphRig rig(300, 200);
+    ComputeLayout(false);
+    TraceScreenX[4] = 60;
+    TraceScreenY[0][4] = 70;
+    PlaceMarker(1);
+    EXPECT_EQ(DrawnX[1], 60);
+    EXPECT_EQ(DrawnY[1], 70);
+    EXPECT_NE(rig.At(PlotLeft + 60 + 4, PlotTop + 70), clWhite);
 }
 
 } // namespace
