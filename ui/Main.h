@@ -116,8 +116,6 @@ class TForm1 : public QMainWindow {
     std::string LastSpePowFontName;
     bool LastSpePowFontBold = false;
     bool LastSpePowUnitDbm = true;
-    bool ArunAsTxt = true;
-    std::string ArunErrStr;
 
     // --- Menus and buttons -------------------------------------------------
     void EnableDisableMainMenu(bool Enbl);

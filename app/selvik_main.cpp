@@ -1,0 +1,5 @@
+#include "ui/First.h"
+
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv);
+}

@@ -1,0 +1,105 @@
+#include "ui/AutoRun.h"
+
+#include "core/Edition.h"
+#include "core/FilesWin.h"
+#include "core/NewStr.h"
+#include "core/WinDirs.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cctype>
+#include <cstdio>
+
+bool AutoRun = false;
+std::string ArunStpFile;
+std::string ArunOutFile;
+bool ArunAsTxt = true;
+bool ArunAddFreqData = false;
+std::string ArunErrStr;
+
+namespace {
+
+bool Exists(const std::string& path) {
+    return QFileInfo::exists(QString::fromLocal8Bit(path.c_str()));
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+std::string FreeOutputName(const std::string& path, const std::string& ext) {
+    std::string folder, name, oldExt;
+    SplitFileName(path, folder, name, oldExt);
+    const std::string first = folder + name + ext;
+    if (!Exists(first))
+        return first;
+    for (int i = 1; i <= 9999; ++i) {
+        char num[8];
+        std::snprintf(num, sizeof num, "%.4d", i);
+        const std::string candidate = folder + num + ext;
+        if (!Exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+void ParseCommandLine(const std::vector<std::string>& params) {
+    AutoRun = false;
+    ArunStpFile = UserDir + Edition::AutoSetupFile;
+    ArunOutFile = UserDir + "0001.txt";
+    ArunAsTxt = true;
+    ArunAddFreqData = false;
+    for (std::string line : params) {
+        std::string key;
+        SplitKeyValue(line, key);
+        if (key.empty())
+            continue;
+        const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+        if (k == 'S') {
+            AutoRun = true;
+            std::string folder, name, ext;
+            SplitFileName(line, folder, name, ext);
+            std::string path = ext.empty() ? line + ".stp" : line;
+            ArunStpFile = Exists(path) ? path : UserDir + Edition::AutoSetupFile;
+        } else if (k == 'T') {
+            AutoRun = true;
+            std::string folder, name, ext;
+            SplitFileName(line, folder, name, ext);
+            if (folder.empty())
+                folder = UserDir;
+            if (name.empty())
+                name = "0001";
+            ArunAsTxt = Lower(ext) == ".txt";
+            ArunOutFile = folder + name + (ArunAsTxt ? ".txt" : ".bid");
+        } else if (k == 'A') {
+            AutoRun = true;
+            const char c =
+                line.empty() ? '\0'
+                             : static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+            ArunAddFreqData = c == 'T' || c == 'Y' || c == '1';
+        }
+    }
+    if (!AutoRun)
+        return;
+    std::string folder, name, ext;
+    SplitFileName(ArunOutFile, folder, name, ext);
+    ArunOutFile = FreeOutputName(ArunOutFile, ext);
+    if (ArunOutFile.empty())
+        AutoRun = false;
+}
+
+bool WriteAutoRunError(const std::string& reason) {
+    AutoRun = false;
+    QSaveFile f(QString::fromLocal8Bit(ArunOutFile.c_str()));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const std::string text =
+        "AutoRun procedure fail:\r\n" + reason + "\r\nTry interactive mode\r\n";
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    return f.commit();
+}

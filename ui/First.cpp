@@ -1,0 +1,179 @@
+#include "ui/First.h"
+
+#include "core/Edition.h"
+#include "core/FilesWin.h"
+#include "core/Globals.h"
+#include "core/Kuf.h"
+#include "core/Maux.h"
+#include "core/TmerD.h"
+#include "core/WinDirs.h"
+#include "ui/AutoRun.h"
+#include "ui/InpD.h"
+#include "ui/Main.h"
+#include "ui/Startup.h"
+#include "ui/UiPrompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLocale>
+#include <QLockFile>
+#include <QScreen>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QLockFile> InstanceLock;
+QLocalServer* InstanceServer = nullptr;
+
+QString ServerName() {
+    return QString("%1-%2")
+        .arg(Edition::ProgramWord)
+        .arg(qHash(QString::fromLocal8Bit(UserDir.c_str())));
+}
+
+void CopyIfMissing(const QString& from, const QString& to) {
+    if (QFileInfo(from).isFile() && !QFileInfo::exists(to))
+        QFile::copy(from, to);
+}
+
+void CopyFolderFiles(const QString& source, const QString& target) {
+    if (!QDir().mkpath(target))
+        return;
+    for (const QFileInfo& fi : QDir(source).entryInfoList(QDir::Files))
+        CopyIfMissing(fi.filePath(), target + "/" + fi.fileName());
+}
+
+} // namespace
+
+bool CheckSingleInstance() {
+    InstanceLock = std::make_unique<QLockFile>(QString::fromLocal8Bit(UserDir.c_str()) + "." +
+                                               Edition::ProgramWord + ".lock");
+    InstanceLock->setStaleLockTime(0);
+    if (InstanceLock->tryLock(100)) {
+        InstanceServer = new QLocalServer(qApp);
+        QLocalServer::removeServer(ServerName());
+        InstanceServer->listen(ServerName());
+        QObject::connect(InstanceServer, &QLocalServer::newConnection, [] {
+            while (QLocalSocket* s = InstanceServer->nextPendingConnection()) {
+                s->deleteLater();
+                if (Form1) {
+                    if (Form1->isMinimized())
+                        Form1->showNormal();
+                    Form1->raise();
+                    Form1->activateWindow();
+                }
+            }
+        });
+        return false;
+    }
+    QLocalSocket s;
+    s.connectToServer(ServerName());
+    const bool found = s.waitForConnected(2000);
+    const std::string word = Edition::ProgramWord;
+    std::fprintf(
+        stderr, "%s\n",
+        (found ? word + " is already running!!!" : "Application " + word + " not found").c_str());
+    return true;
+}
+
+void CopyDefaultFiles(const std::string& exeDir) {
+    const QString from = QString::fromLocal8Bit(exeDir.c_str());
+    const QString to = QString::fromLocal8Bit(UserDir.c_str());
+    const QString stp = Edition::AutoSetupFile;
+    CopyIfMissing(from + Edition::LayoutFile, to + Edition::LayoutFile);
+    CopyIfMissing(from + stp, to + stp);
+    const QString fre = stp.left(stp.lastIndexOf('.')) + ".fre";
+    CopyIfMissing(from + fre, to + fre);
+    CopyFolderFiles(from + "Cables", to + "Cables");
+    CopyFolderFiles(from + "Etal", to + "Etal");
+}
+
+int RunProgram(int argc, char** argv) {
+    // "." as the decimal separator whatever the user's locale.
+    QLocale::setDefault(QLocale::c());
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(Edition::ProgramWord);
+    CreateGlobals();
+
+    std::vector<std::string> params;
+    for (int i = 1; i < argc; ++i)
+        params.emplace_back(argv[i]);
+    std::string dir;
+    const int32_t made = ProfileSubDir(Edition::UserSubfolder, dir);
+    if (made == ProfileDirFailed || !QFileInfo(QString::fromLocal8Bit(dir.c_str())).isWritable()) {
+        const std::string text = "No usable home folder for the user folder " +
+                                 std::string(Edition::UserSubfolder) +
+                                 " - the program must terminate";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (params.empty())
+            MessageDlg(text, TMsgDlgType::Error, mbOK);
+        FreeGlobals();
+        return 2;
+    }
+    UserDir = dir;
+    if (CheckSingleInstance()) {
+        FreeGlobals();
+        return 1;
+    }
+    const std::string exeDir = GetExeDir();
+    if (made == ProfileDirCreated)
+        CopyDefaultFiles(exeDir);
+    ParseCommandLine(params);
+    if (!AutoRun)
+        InstallUiPrompts();
+
+    auto* form = new TForm1;
+    Form1 = form;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->ExeDir = exeDir;
+    form->AutoRunActive = AutoRun;
+    MainHooks.RunStop = [] { RunStop(); };
+    MainHooks.StopMeasurement = [] { StopMeasurement(); };
+    MainHooks.OneShot = [] { return OneShot; };
+    MainHooks.SetOneShot = [](bool b) { OneShot = b; };
+    MauxHooks.StatusText = [](const std::string& t) {
+        if (Form1)
+            Form1->SetPanel(1, t);
+    };
+    StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
+    StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
+    form->BuildTdrRangeMenu();
+    form->BuildDisplayMenu();
+    form->AutoIniFile = std::make_unique<TIniFile>(TForm1::GetAutoIniFilepath());
+    const QRect avail = QGuiApplication::primaryScreen()
+                            ? QGuiApplication::primaryScreen()->availableGeometry()
+                            : QRect(0, 0, 1024, 768);
+    const TIniFile& ini = *form->AutoIniFile;
+    form->setGeometry(ini.ReadInteger("SelvikForm", "Left", avail.left()),
+                      ini.ReadInteger("SelvikForm", "Top", avail.top()),
+                      ini.ReadInteger("SelvikForm", "Width", avail.width() - 10),
+                      ini.ReadInteger("SelvikForm", "Height", avail.height() - 10));
+    form->show();
+
+    TStartup s;
+    StartSystem(s);
+    form->AbortPgm = s.AbortPgm;
+    form->MustTerminate = s.MustTerminate;
+    form->BSaveStp = s.BSaveStp;
+    if (s.AbortPgm) {
+        const bool failedRun = !ArunErrStr.empty() || params.size() > 0;
+        form->close();
+        FreeGlobals();
+        return failedRun ? 1 : 0;
+    }
+    if (!s.Caption.empty())
+        form->setWindowTitle(QString::fromLatin1(s.Caption.c_str()));
+    form->EnableDevButtons();
+    form->PressDevButtons();
+    const int rc = app.exec();
+    FreeGlobals();
+    return rc;
+}

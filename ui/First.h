@@ -1,0 +1,19 @@
+#pragma once
+// The program block shared by both programs: one running copy per user, the
+// user folder with its default files, the main window with the start-up
+// inside, the automatic run, and the message loop. app/ holds only main().
+
+#include <string>
+
+// Runs the program; returns its exit status (non-zero when an unattended
+// run failed or the program could not start).
+int RunProgram(int argc, char** argv);
+
+// True when another copy runs for this user; that copy is asked to come to
+// the front. The first copy keeps its lock and its local server for the
+// life of the process.
+bool CheckSingleInstance();
+
+// Copies the default files from the program folder into the user folder,
+// never replacing a file; failures are skipped.
+void CopyDefaultFiles(const std::string& exeDir);
