@@ -139,6 +139,15 @@ int RunProgram(int argc, char** argv) {
     MainHooks.StopMeasurement = [] { StopMeasurement(); };
     MainHooks.OneShot = [] { return OneShot; };
     MainHooks.SetOneShot = [](bool b) { OneShot = b; };
+    // The sweep loop's view of the main window.
+    SweepHooks.StatusPanel1 = [](const std::string& t) { Form1->SetPanel(0, t); };
+    SweepHooks.StatusBold = [](bool bold) { Form1->SetStatusBold(bold); };
+    SweepHooks.RunItemCaption = [](const std::string& t) {
+        Form1->Item("Run1")->setText(QString::fromLatin1(t.c_str()));
+    };
+    SweepHooks.RunControls = [](bool running) { Form1->RunControls(running); };
+    MauxHooks.MainGenButtons = [] { Form1->TreatSbGen(); };
+    MauxHooks.MainSpeButtons = [] { Form1->TreatSbDevSpeEna(); };
     MauxHooks.StatusText = [](const std::string& t) {
         if (Form1)
             Form1->SetPanel(1, t);

@@ -10,6 +10,7 @@
 #include "core/NewStr.h"
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
+#include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "ui/InpD.h"
@@ -457,6 +458,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     InstallOwnCommands();
+    InstallDeviceCommands();
     NastavRozneMenuPreTdr(false);
 }
 
@@ -803,6 +805,20 @@ void TForm1::SetPanel(int panel, const std::string& text) {
 
 std::string TForm1::PanelText(int panel) const {
     return (panel == 0 ? Panel0 : Panel1)->text().toLatin1().toStdString();
+}
+
+void TForm1::SetStatusBold(bool bold) {
+    QFont f = statusBar()->font();
+    f.setBold(bold);
+    statusBar()->setFont(f);
+}
+
+void TForm1::RunControls(bool running) {
+    Item("Sweep1")->setText(running ? "&Stop" : "&Start");
+    Item("sbRun1")->setChecked(running);
+    EnableDisableMainMenu(!running);
+    if (!running)
+        TreatSbGen();
 }
 
 void TForm1::ClrSbar1() {
@@ -1218,6 +1234,7 @@ void TForm1::InstallOwnCommands() {
             it.Check("miSaveAllSweeps", false);
         else if (a != it("miSaveAllSweeps"))
             it.Check("miSaveAllSweeps", !it("miSaveAllSweeps")->isChecked());
+        SaveAllSweeps = it("miSaveAllSweeps")->isChecked();
     });
     SetCommand("ResetSrvClick", [](QAction*) {
         if (AskYesNo("Terminate and restart the instrument's internal program execution"))
@@ -1232,5 +1249,206 @@ void TForm1::InstallOwnCommands() {
         // Nudging the width repaints the client area.
         resize(width() + 1, height());
         resize(width() - 1, height());
+    });
+}
+
+// --- Measuring devices --------------------------------------------------------------
+
+namespace {
+
+struct TDevRef {
+    TDev* dev = nullptr;
+    bool* active = nullptr;
+    uint16_t* avrg = nullptr;
+};
+
+TDevRef DevRef(int d) {
+    if (!KufObj || !KufObj->Refl || !KufObj->Skalar || !KufObj->Spe)
+        return {};
+    TKuf& k = *KufObj;
+    switch (d) {
+    case 0:
+        return {k.Refl.get(), &k.Refl->Active, &k.Refl->Avrg};
+    case 1:
+        return {k.Skalar.get(), &k.Skalar->Active, &k.Skalar->Avrg};
+    default:
+        return {k.Spe.get(), &k.Spe->Active, &k.Spe->Avrg};
+    }
+}
+
+const char* const DevButtonNames[] = {"sbDevRfl", "sbDevSca", "sbDevSpe"};
+const char* const AverPrompts[] = {"Reflectometer averaging", "Scalar network analyzer averaging",
+                                   "Spectrum analyzer averaging"};
+// Trace of each device in the pen tables.
+const int DevTrace[] = {1, 5, 6};
+
+void DeviceViews(int d, int event) {
+    if (MainHooks.DeviceViews)
+        MainHooks.DeviceViews(d, event);
+}
+
+// The plane extension offered next ("Find Extension" replaces it too).
+Extended ProposedPlaneExt = 0;
+
+} // namespace
+
+void TForm1::ToggleActive(int d, bool fromMenu) {
+    const TDevRef D = DevRef(d);
+    if (!D.dev)
+        return;
+    const bool a = *D.active;
+    bool others = false;
+    for (int o = 0; o < 3; ++o)
+        if (o != d && *DevRef(o).active)
+            others = true;
+    if (others) {
+        *D.active = !a;
+        if (d == 2 && !D.dev->Present)
+            *D.active = false;
+    } else {
+        if (a && fromMenu)
+            MessageDlg("At least one device must remain active", TMsgDlgType::Information, mbOK);
+        *D.active = true;
+    }
+    D.dev->Show = *D.active;
+    Item(DevButtonNames[d])->setChecked(*D.active);
+    if (*D.active != a) {
+        KufObj->UpdateMode();
+        KufObj->SetFrequencies(false);
+        // The old points no longer match the device set.
+        KufObj->MeasCount = 0;
+        DeviceViews(d, DevActiveChanged);
+    }
+    if (*D.active) {
+        DeviceViews(d, DevActivated);
+    }
+    if (d == 0)
+        Item("TdrOn")->setEnabled(MenusEnabled && !IsTdr() && D.dev->Show);
+    if (d == 1 && !*D.active)
+        DeviceViews(d, DevInactive);
+}
+
+void TForm1::InstallDeviceCommands() {
+    const char* active[] = {"RfActiveClick", "SkActiveClick", "SpActiveClick"};
+    const char* show[] = {"RfShowClick", "SkShowClick", "miSpShowClick"};
+    const char* colour[] = {"RfColorClick", "SkColorClick", "SpColorClick"};
+    const char* width[] = {"miRflWidthClick", "miScaWidthClick", "miSpeWidthClick"};
+    const char* aver[] = {"RfAverClick", "SkAverClick", "SpAverClick"};
+    for (int d = 0; d < 3; ++d) {
+        SetCommand(active[d], [this, d](QAction* a) {
+            // Menu items name themselves; tool buttons and other callers do not.
+            const bool fromMenu = a && !a->objectName().startsWith("sb");
+            ToggleActive(d, fromMenu);
+        });
+        SetCommand(show[d], [d](QAction*) {
+            const TDevRef D = DevRef(d);
+            if (!D.dev)
+                return;
+            D.dev->Show = !D.dev->Show;
+            DeviceViews(d, DevShowChanged);
+        });
+        SetCommand(colour[d], [d](QAction*) {
+            if (MainHooks.ChooseTraceColour)
+                MainHooks.ChooseTraceColour(d);
+            // Cancelled or not, the legend and traces are drawn again.
+            DeviceViews(d, DevPenChanged);
+        });
+        SetCommand(width[d], [d](QAction*) {
+            const int w = InputIntegerRange("Trace width", Width(DevTrace[d]), 1, 25);
+            if (MainHooks.SetTraceWidth)
+                MainHooks.SetTraceWidth(DevTrace[d], w);
+            DeviceViews(d, DevPenChanged);
+        });
+        SetCommand(aver[d], [d](QAction*) {
+            const TDevRef D = DevRef(d);
+            if (!D.dev)
+                return;
+            *D.avrg = static_cast<uint16_t>(InputIntegerRange(AverPrompts[d], *D.avrg, 1, 4095));
+            DeviceViews(d, DevAverChanged);
+        });
+    }
+    SetCommand("sbDevRflClick", [this](QAction* a) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        if (!r->CalOK) {
+            if (AskYesNo("Reflectometer not calibrated - load master calibration now") &&
+                MainHooks.LoadMasterCal)
+                MainHooks.LoadMasterCal();
+            if (!r->CalOK) {
+                Item("sbDevRfl")->setChecked(false);
+                return;
+            }
+            DeviceViews(0, DevCalChanged);
+        }
+        (void)a;
+        ToggleActive(0, false);
+    });
+    SetCommand("PlaneExt1Click", [](QAction*) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        if (ProposedPlaneExt == 0)
+            ProposedPlaneExt = r->GetPlaneExt();
+        Extended mult = 1;
+        char suffix = ' ';
+        const Extended mm = InputValueSuffix("Measurement plane extension (mm of air-line)", mult,
+                                             suffix, ProposedPlaneExt);
+        r->SetPlaneExt(mm);
+        ProposedPlaneExt = r->GetPlaneExt();
+        DeviceViews(0, DevPlaneExt);
+    });
+    SetCommand("Zref1Click", [](QAction*) {
+        TRefl* r = Refl();
+        if (!r || !r->Cal)
+            return;
+        const int k = r->Cal->Recal.IsOn ? 1 : 0;
+        Extended mult = 1;
+        char suffix = ' ';
+        r->Cal->Zref[k] =
+            InputValueRange("Reference impedance (ohm)", mult, suffix, 1, 1e5L, r->Cal->Zref[k]);
+        r->Cal->ZrefReflection(k);
+        DeviceViews(0, DevCalChanged);
+    });
+    SetCommand("miRfRecalClick", [](QAction*) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        if (!r->Active)
+            ShowMessage("Reflectometer is not active");
+        else if (IsTdr())
+            ShowMessage("Recalibration is not possible in TDR mode");
+        else if (MainHooks.RunRecalibration)
+            MainHooks.RunRecalibration();
+        DeviceViews(0, DevCalChanged);
+    });
+    SetCommand("LoadMasterCal1Click", [](QAction*) {
+        if (MainHooks.LoadMasterCal)
+            MainHooks.LoadMasterCal();
+    });
+    SetCommand("LoadRecal1Click", [](QAction*) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        if (MainHooks.LoadMasterCal)
+            MainHooks.LoadMasterCal();
+        if (r->CalOK) {
+            KufObj->LoadRecal("");
+            // Nothing of a bad recalibration may stay in use.
+            if (r->Err == 69 && MainHooks.LoadMasterCal)
+                MainHooks.LoadMasterCal();
+        }
+        DeviceViews(0, DevCalChanged);
+    });
+    SetCommand("RecalONOFF1Click", [](QAction*) {
+        TRefl* r = Refl();
+        if (!r || !r->Cal)
+            return;
+        r->Cal->SwitchRecal(!r->Cal->Recal.IsOn);
+        DeviceViews(0, DevCalChanged);
+    });
+    SetCommand("RstRflCalClick", [](QAction*) {
+        RestoreCalFrequencies(CalModRefl);
+        DeviceViews(0, DevCalChanged);
     });
 }

@@ -66,6 +66,30 @@ struct TMainHooks {
     std::function<bool()> TrackWindowVisible;
     // The frame colour was chosen (double click on the frame).
     std::function<bool(QColor& colour)> ChooseColour;
+    // A measuring device (0 reflectometer, 1 scalar, 2 spectrum analyzer)
+    // changed; the display, markers and status window follow (see
+    // TDeviceEvent).
+    std::function<void(int device, int event)> DeviceViews;
+    // The colour dialog for a trace pen (false: cancelled) and the pen
+    // widths kept by the display (trace 1..6).
+    std::function<bool(int device)> ChooseTraceColour;
+    std::function<void(int trace, int width)> SetTraceWidth;
+    // Loads the reflectometer's master calibration and applies the setup
+    // again; the recalibration procedure's window.
+    std::function<void()> LoadMasterCal;
+    std::function<void()> RunRecalibration;
+};
+
+// What DeviceViews is told.
+enum TDeviceEvent : int {
+    DevActiveChanged = 0, // shown traces chosen anew, graph fully redrawn, rows
+    DevActivated = 1,     // the status page; reflectometer: generator power check
+    DevShowChanged = 2,   // shown traces, markers' devices, legend, rows
+    DevPenChanged = 3,    // legend and traces redrawn
+    DevAverChanged = 4,   // the averaging row
+    DevPlaneExt = 5,      // plane-extension row, TDR "SCG" invalid, graph redrawn
+    DevCalChanged = 6,    // every reflectometer row (graph redrawn when asked)
+    DevInactive = 7,      // scalar analyzer off: the power meter window closes
 };
 extern TMainHooks MainHooks;
 
@@ -134,11 +158,19 @@ class TForm1 : public QMainWindow {
     void AddMenuItems(QMenu* parent, const std::vector<std::string>& captions,
                       const std::string& handler, const std::vector<int>& tags);
 
+    // --- Measuring devices (0 reflectometer, 1 scalar, 2 spectrum) ---------
+    // The Active toggle; `fromMenu` shows the keep-one-device notice.
+    void ToggleActive(int device, bool fromMenu);
+
     // --- Status bar --------------------------------------------------------
     void SetPanel(int panel, const std::string& text);
     std::string PanelText(int panel) const;
     // Normal font, both panels emptied.
     void ClrSbar1();
+    void SetStatusBold(bool bold);
+    // The sweep loop started (true) or stopped: the Start/Stop item's
+    // caption, the run button, the generator button and the interlock.
+    void RunControls(bool running);
 
     // --- Close and the layout file -----------------------------------------
     // The layout file's path: the user folder + the edition's layout name.
@@ -166,6 +198,7 @@ class TForm1 : public QMainWindow {
     void BuildMenus();
     void BuildToolBar();
     void InstallOwnCommands();
+    void InstallDeviceCommands();
     QAction* AddItem(QMenu* parent, const std::string& name, const std::string& caption,
                      const std::string& handler);
     void Register(const std::string& name, QAction* action, QMenu* menu = nullptr);

@@ -3,6 +3,7 @@
 #include "calib/RflCal.h"
 #include "core/Daq_m.h"
 #include "core/Kuf.h"
+#include "core/ScaDet.h"
 #include "core/Spe_m.h"
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
@@ -19,7 +20,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+
 #include <QToolBar>
+#include <algorithm>
 
 #include <string>
 
@@ -852,6 +855,102 @@ TEST_F(MainCloseTest, UnwritableLayoutStillCloses) {
     UserDir = home.Path() + "/missing/";
     form->MustTerminate = true;
     EXPECT_TRUE(form->close());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormTest, KeepOneDeviceActive) {
+    struct Case {
+        const char* what;
+        bool rfl, sca, spe, spePresent;
+        int device;     // 0 reflectometer, 1 scalar, 2 spectrum
+        const char* by; // the item or button clicked
+        bool after;     // the device's active flag afterwards
+        bool notice;
+    };
+    const Case cases[] = {
+        {"last device, menu", false, true, false, true, 1, "SkActive", true, true},
+        {"last device, button", false, true, false, true, 1, "sbDevSca", true, false},
+        {"absent analyzer stays off", true, false, false, false, 2, "SpActive", false, false},
+        {"one of two goes off", true, true, false, true, 0, "RfActive", false, false},
+        {"inactive comes on", true, false, false, true, 2, "sbDevSpe", true, false},
+    };
+    // The scalar detector's corrections follow a rebuilt table.
+    rig.k.Skalar->Det = std::make_unique<TScaDet>();
+    rig.k.Skalar->FreqCorr.assign(2048, 0);
+    rig.k.Refl->Init();
+    rig.k.Refl->Present = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.k.Refl->Active = c.rfl;
+        rig.k.Skalar->Active = c.sca;
+        rig.k.Spe->Active = c.spe;
+        rig.k.Spe->Present = c.spePresent;
+        rig.k.MeasCount = 7;
+        std::vector<std::pair<int, int>> events;
+        MainHooks.DeviceViews = [&](int d, int e) { events.emplace_back(d, e); };
+        PromptScript script;
+        if (c.notice)
+            script.Button(mrOk);
+        I(c.by)->trigger();
+        const bool flags[] = {rig.k.Refl->Active, rig.k.Skalar->Active, rig.k.Spe->Active};
+        EXPECT_EQ(flags[c.device], c.after);
+        EXPECT_EQ(script.Prompts().size(), c.notice ? 1u : 0u);
+        if (c.notice)
+            EXPECT_EQ(script.Prompts()[0].text, "At least one device must remain active");
+        const bool was[] = {c.rfl, c.sca, c.spe};
+        const bool changed = was[c.device] != c.after;
+        // A change drops the measured points, which no longer match.
+        EXPECT_EQ(rig.k.MeasCount, changed ? 0 : 7);
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::make_pair(c.device, 0)),
+                  changed ? 1 : 0);
+        const char* buttons[] = {"sbDevRfl", "sbDevSca", "sbDevSpe"};
+        EXPECT_EQ(I(buttons[c.device])->isChecked(), c.after);
+    }
+}
+
+TEST_F(MainFormTest, AveragingInputClampsToItsRange) {
+    PromptScript script;
+    script.Text("4095").Text("5000");
+    I("RfAver")->trigger();
+    EXPECT_EQ(rig.k.Refl->Avrg, 4095);
+    I("SpAver")->trigger();
+    EXPECT_EQ(rig.k.Spe->Avrg, 4095);
+    ASSERT_EQ(script.Prompts().size(), 2u);
+    EXPECT_EQ(script.Prompts()[1].text.rfind("Spectrum analyzer averaging", 0), 0u);
+}
+
+TEST_F(MainFormTest, RecalibrationRefusedWhenInactiveOrInTimeDomain) {
+    bool tdr = false;
+    MainHooks.IsTdrDisplay = [&] { return tdr; };
+    int runs = 0;
+    MainHooks.RunRecalibration = [&] { ++runs; };
+    PromptScript script;
+    script.Button(mrOk).Button(mrOk);
+    rig.k.Refl->Active = false;
+    I("miRfRecal")->trigger();
+    rig.k.Refl->Active = true;
+    tdr = true;
+    I("sbRecal")->trigger();
+    tdr = false;
+    I("miRfRecal")->trigger();
+    ASSERT_EQ(script.Prompts().size(), 2u);
+    EXPECT_EQ(script.Prompts()[0].text, "Reflectometer is not active");
+    EXPECT_EQ(script.Prompts()[1].text, "Recalibration is not possible in TDR mode");
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainFormTest, UncalibratedReflectometerButtonStaysReleased) {
+    rig.k.Refl->CalOK = false;
+    PromptScript script;
+    script.Button(mrNo);
+    I("sbDevRfl")->trigger();
+    EXPECT_FALSE(I("sbDevRfl")->isChecked());
+    ASSERT_EQ(script.Prompts().size(), 1u);
+    EXPECT_EQ(script.Prompts()[0].text,
+              "Reflectometer not calibrated - load master calibration now?");
 }
 
 } // namespace
