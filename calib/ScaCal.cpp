@@ -1,7 +1,10 @@
 #include "calib/ScaCal.h"
 
+#include "calib/RflCal.h"
 #include "core/FreLong.h"
 #include "core/Fyzika.h"
+#include "core/Kuf.h"
+#include "core/Spe_m.h"
 #include "ui/InpD.h"
 
 #include <algorithm>
@@ -121,36 +124,51 @@ Extended TScaCal::Correct(Extended L, int32_t i, Extended genPowerDbm,
 }
 
 void RestoreCalFrequencies(int Module) {
-    const TScaCalHooks& h = ScaCalHooks;
-    if (Module < CalModRefl || Module > CalModSpectrum || !h.ModuleActive ||
-        !h.ModuleActive(Module))
+    TKuf* k = KufObj;
+    if (k == nullptr || !k->Refl || !k->Skalar || !k->Spe)
         return;
-    std::vector<int32_t> freqs;
-    int32_t n = 0;
-    std::string comment;
+    const int32_t room = static_cast<int32_t>(k->FrList.size());
     std::string status;
-    if (Module == CalModRefl) {
-        if (!h.ReflCal || !h.ReflCal(freqs, n, comment))
+    auto takeList = [&](const auto& freqs, int32_t n, const std::string& info) {
+        n = std::clamp<int32_t>(n, 0, std::min<int32_t>(room, static_cast<int32_t>(freqs.size())));
+        // The whole buffer, as the list has always been copied.
+        const int32_t all = std::min<int32_t>(room, static_cast<int32_t>(freqs.size()));
+        std::copy(freqs.begin(), freqs.begin() + all, k->FrList.begin());
+        k->Nlist = static_cast<uint16_t>(n);
+        k->ListInfo = info;
+    };
+    switch (Module) {
+    case CalModRefl: {
+        if (!k->Refl->Active || !k->Refl->Cal)
             return;
+        const TRflCal& cal = *k->Refl->Cal;
+        takeList(cal.CalFreq, cal.NCal, cal.Info.str());
         status = "Reflectometer calibration frequencies restored";
-    } else {
-        TScaCal* cal = h.AnalyzerCal ? h.AnalyzerCal(Module) : nullptr;
-        if (cal == nullptr)
-            return;
-        const int k = cal->CalTyp & 1;
-        freqs = cal->CalFreq[k];
-        n = cal->NCal[k];
-        comment = cal->Descr;
-        if (Module == CalModSpectrum)
-            status = std::string(SkCalNames[k]) +
-                     " calibration frequencies restored (spectrum analyzer)";
+        break;
     }
-    freqs.resize(ScaCalMaxPts, 0);
-    n = std::clamp<int32_t>(n, 0, ScaCalMaxPts);
-    if (h.SetFreqList)
-        h.SetFreqList(freqs.data(), n, comment);
-    if (!status.empty() && h.StatusText)
-        h.StatusText(status);
-    if (h.ListPlanApplied)
-        h.ListPlanApplied();
+    case CalModScalar:
+    case CalModSpectrum: {
+        const bool scalar = Module == CalModScalar;
+        if (!(scalar ? k->Skalar->Active : k->Spe->Active))
+            return;
+        const TScaCal& cal = scalar ? k->Skalar->Cal : k->Spe->Cal;
+        const int t = cal.CalTyp & 1;
+        takeList(cal.CalFreq[t], cal.NCal[t], cal.Descr.str());
+        if (!scalar)
+            status = std::string(SkCalNames[t]) +
+                     " calibration frequencies restored (spectrum analyzer)";
+        break;
+    }
+    default:
+        return;
+    }
+    if (!status.empty() && ScaCalHooks.StatusText)
+        ScaCalHooks.StatusText(status);
+    k->Plan().Fdistri = FdList;
+    k->SetFrequencies(true);
+    if (KufHooks.TdrDisplayShown && KufHooks.TdrDisplayShown() && KufHooks.TdrClampBand)
+        KufHooks.TdrClampBand();
+    k->MeasCount = 0;
+    if (ScaCalHooks.Redraw)
+        ScaCalHooks.Redraw();
 }

@@ -72,30 +72,22 @@ class TScaCal : public TAdam {
 // Module numbers of RestoreCalFrequencies.
 enum : int { CalModRefl = 0, CalModScalar = 1, CalModSpectrum = 2 };
 
-// What restoring the calibration frequencies needs from the measurement
-// system and the windows. Each does nothing (or answers as stated) until
-// installed.
+// The windows restoring the calibration frequencies refreshes. Each does
+// nothing until the UI installs it.
 struct TScaCalHooks {
-    // The module (0 reflectometer, 1 scalar, 2 spectrum) is active
-    // (default: false, so nothing is restored).
-    std::function<bool(int module)> ModuleActive;
-    // The reflectometer's master calibration: its frequencies, count and
-    // information text (default: none).
-    std::function<bool(std::vector<int32_t>& freqs, int32_t& n, std::string& info)> ReflCal;
-    // The calibration object of the scalar (1) or spectrum (2) analyzer.
-    std::function<TScaCal*(int module)> AnalyzerCal;
-    // The measurement system's frequency list, its count and its comment.
-    std::function<void(const int32_t* freqs, int32_t n, const std::string& comment)> SetFreqList;
     // Second panel of the main window's status bar.
     std::function<void(const std::string&)> StatusText;
-    // The current plan becomes the list, the frequency table is rebuilt and
-    // sent, the TDR band clamped when a TDR display is shown, the measured
-    // point count reset and the graph redrawn (mode 3).
-    std::function<void()> ListPlanApplied;
+    // The graph is redrawn (redraw mode 3).
+    std::function<void()> Redraw;
 };
 extern TScaCalHooks ScaCalHooks;
 
-// The sweep's frequency list := the calibration frequencies of the module
-// (0 reflectometer, 1 scalar analyzer, 2 spectrum analyzer), when that
-// module is active; then the list plan is applied.
+// When the module (0 reflectometer, 1 scalar analyzer, 2 spectrum analyzer)
+// of the measurement system KufObj is active: its calibration frequencies
+// become the user's list (FrList, Nlist, ListInfo := the calibration's
+// comment), the current plan the list (distribution 4), the frequency table
+// is rebuilt and sent (SetFrequencies(true)), a shown time-domain display
+// clamps its band again, the measured-point count goes to 0 and the graph
+// is redrawn. The reflectometer and the spectrum analyzer say so in the
+// status bar. Otherwise nothing happens.
 void RestoreCalFrequencies(int Module);

@@ -1,10 +1,15 @@
 #include "calib/ScaCal.h"
 
+#include "calib/RflCal.h"
+#include "core/Kuf.h"
+#include "core/Spe_m.h"
+#include "support/EmuLink.h"
 #include "support/Near.h"
 #include "support/PromptScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -192,71 +197,78 @@ TEST(ScaCalCorrection, LevelsInDecibels) {
     EXPECT_TRUE(NearAbs(c.Correct(-30, 0, -13, 0), -30 + 1 + 160, 1e-12L));
 }
 
-struct HookLog {
-    std::vector<int32_t> list;
-    int32_t n = -1;
-    std::string comment, status;
-    int applied = 0;
-};
+TEST(ScaCalRestore, TheCalibrationFrequenciesBecomeTheSweep) {
+    EmuLink link;
+    link.Home().WriteFile("VANTOR.CFG", "DEVNAME=Vantor 9\r\n");
+    KufObj->Init();
+    TKuf& k = *KufObj;
+    std::vector<std::string> status;
+    int redraws = 0;
+    ScaCalHooks.StatusText = [&](const std::string& t) { status.push_back(t); };
+    ScaCalHooks.Redraw = [&] { ++redraws; };
 
-void InstallHooks(HookLog& log, TScaCal& sca, TScaCal& spe, bool active) {
-    ScaCalHooks.ModuleActive = [active](int) { return active; };
-    ScaCalHooks.ReflCal = [](std::vector<int32_t>& f, int32_t& n, std::string& info) {
-        f = {100, 200, 300};
-        n = 3;
-        info = "Rfl master / 0815";
-        return true;
-    };
-    ScaCalHooks.AnalyzerCal = [&](int m) { return m == CalModScalar ? &sca : &spe; };
-    ScaCalHooks.SetFreqList = [&log](const int32_t* f, int32_t n, const std::string& c) {
-        log.list.assign(f, f + n);
-        log.n = n;
-        log.comment = c;
-    };
-    ScaCalHooks.StatusText = [&log](const std::string& s) { log.status = s; };
-    ScaCalHooks.ListPlanApplied = [&log]() { ++log.applied; };
-}
+    // Irregular steps, so the list stays a list; 10 Hz counts.
+    TRflCal& rfl = *k.Refl->Cal;
+    const std::vector<int32_t> reflFreqs = {5000000, 5200000, 9000000};
+    std::copy(reflFreqs.begin(), reflFreqs.end(), rfl.CalFreq.begin());
+    rfl.NCal = 3;
+    rfl.Info = "Rfl master / 0815";
+    Load(k.Skalar->Cal, 0, {6000000, 6100000, 6300000, 8000000}, {0, 0, 0, 0});
+    k.Skalar->Cal.Descr = "scalar thru";
+    Load(k.Spe->Cal, 1, {7000000, 7400000, 7500000}, {0, 0, 0});
+    k.Spe->Cal.CalTyp = 1;
+    k.Spe->Cal.Descr = "spectrum thru";
 
-TEST(ScaCalRestore, FrequencyListFromEachModule) {
-    TScaCal sca, spe;
-    Load(sca, 0, {10, 20}, {0, 0});
-    sca.Descr = "scalar thru";
-    Load(spe, 1, {30, 40, 50}, {0, 0, 0});
-    spe.CalTyp = 1;
-    spe.Descr = "spectrum thru";
     struct Case {
         int module;
+        uint8_t comb;
         std::vector<int32_t> list;
         std::string comment, status;
     };
     const Case cases[] = {
-        {CalModRefl,
-         {100, 200, 300},
-         "Rfl master / 0815",
+        {CalModRefl, DevRefl, reflFreqs, "Rfl master / 0815",
          "Reflectometer calibration frequencies restored"},
-        {CalModScalar, {10, 20}, "scalar thru", ""},
+        {CalModScalar, DevScalar, {6000000, 6100000, 6300000, 8000000}, "scalar thru", ""},
         {CalModSpectrum,
-         {30, 40, 50},
+         DevSpectr,
+         {7000000, 7400000, 7500000},
          "spectrum thru",
          "Semivector calibration frequencies restored (spectrum analyzer)"},
     };
+    auto activate = [&](uint8_t comb) {
+        k.Refl->Present = k.Refl->CalOK = k.Refl->Active = comb == DevRefl;
+        k.Skalar->Present = k.Skalar->Active = comb == DevScalar;
+        k.Spe->Present = k.Spe->Active = comb == DevSpectr;
+        k.DevComb = comb;
+        k.Plan().Fdistri = FdLinear;
+    };
     for (const auto& c : cases) {
-        HookLog log;
-        InstallHooks(log, sca, spe, true);
+        activate(c.comb);
+        k.MeasCount = 17;
+        status.clear();
+        redraws = 0;
         RestoreCalFrequencies(c.module);
-        EXPECT_EQ(log.list, c.list) << c.module;
-        EXPECT_EQ(log.comment, c.comment) << c.module;
-        EXPECT_EQ(log.status, c.status) << c.module;
-        EXPECT_EQ(log.applied, 1) << c.module;
+        EXPECT_EQ(k.Plan().Fdistri, FdList) << c.module;
+        EXPECT_EQ(std::vector<int32_t>(k.Fr.begin(), k.Fr.begin() + k.N), c.list) << c.module;
+        EXPECT_EQ(link.Emu().FreTable(), c.list) << c.module << "\n" << link.Emu().Log();
+        EXPECT_EQ(k.ListInfo, c.comment) << c.module;
+        EXPECT_EQ(k.MeasCount, 0) << c.module;
+        EXPECT_EQ(status, c.status.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{c.status})
+            << c.module;
+        EXPECT_EQ(redraws, 1) << c.module;
     }
-    HookLog idle;
-    InstallHooks(idle, sca, spe, false);
+
+    // A module that is not active restores nothing.
+    activate(DevRefl);
+    k.MeasCount = 17;
+    redraws = 0;
     RestoreCalFrequencies(CalModScalar);
     RestoreCalFrequencies(7);
-    EXPECT_EQ(idle.n, -1);
-    EXPECT_EQ(idle.applied, 0);
+    EXPECT_EQ(k.Plan().Fdistri, FdLinear);
+    EXPECT_EQ(k.MeasCount, 17);
+    EXPECT_EQ(redraws, 0);
     ScaCalHooks = TScaCalHooks{};
-    RestoreCalFrequencies(CalModRefl); // nothing installed: nothing happens
 }
 
 } // namespace
