@@ -8,6 +8,7 @@ extern const char* const ProgramWord;   // "Selvik" or "Tollak": titles, caption
 extern const char* const UserSubfolder; // below the home folder
 extern const char* const AutoSetupFile; // automatic setup in the user folder
 extern const char* const LayoutFile;    // window layout in the user folder
+extern const char* const Description;   // the program's description (program information)
 
 // Objects that only one edition has (the simulation's filter and model),
 // created after every shared global and freed before them. The instrument

@@ -4,6 +4,7 @@
 #include "core/NewStr.h"
 
 #include "Version.h"
+#include "core/Edition.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -189,7 +190,7 @@ void GetProgramInfo(std::string& fileLine, std::string& description, std::string
     std::string path, folder, name, ext;
     ExeNameParts(path, folder, name, ext);
     fileLine = name + ext + ",  " + std::to_string(FileSizeOf(path)) + "  " + FileDateText(path);
-    description = SELVIK_FILE_DESCRIPTION;
+    description = Edition::Description;
     version = SELVIK_FILE_VERSION;
     copyright = SELVIK_LEGAL_COPYRIGHT;
 }

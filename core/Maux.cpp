@@ -206,7 +206,12 @@ bool ReadDaqSetup() {
     TDaq* daq = MauxModules.Daq;
     if (!daq || !WaitFrame(Cmd::DaqSetup, 1000, RxBuf.data(), RxLen))
         return false;
-    return daq->DaqSetup.FromBytes(RxBuf.data(), RxLen);
+    // A common range the card does not have is no valid read-back.
+    TDaqSetup s = daq->DaqSetup;
+    if (!s.FromBytes(RxBuf.data(), RxLen) || s.ComRng > daq->MaxComRng())
+        return false;
+    daq->DaqSetup = s;
+    return true;
 }
 
 bool SendFreDistribution() {

@@ -222,8 +222,9 @@ bool SetSpeSuspend(uint8_t suspend);
 // suspend flag; views refreshed. 0, or 47 when no valid reply came.
 // Edition seam.
 int32_t ReadSpeSetup(uint8_t code);
-// Sends the data-acquisition setup (frame 51) and takes the read-back.
-// Edition seam.
+// Sends the data-acquisition setup (frame 51) and takes the read-back; a
+// read-back whose common range lies beyond the card's ranges is refused
+// (setup unchanged, false). Edition seam.
 bool SendDaqSetup();
 bool ReadDaqSetup();
 

@@ -253,8 +253,11 @@ bool DecodeFreFile(const uint8_t* data, std::size_t size, uint16_t selection, TF
         }
         if (tag > TagCalFreq + FreCalCount - 1)
             continue; // 15..240: not ours
-        if (++seen[static_cast<std::size_t>(tag)] > FreListMax)
-            return false;
+        // The first FreListMax records of a tag are taken; a longer file is
+        // still a good file.
+        if (seen[static_cast<std::size_t>(tag)] >= FreListMax)
+            continue;
+        ++seen[static_cast<std::size_t>(tag)];
         if (!Selected(selection, tag))
             continue;
         const auto k = static_cast<std::size_t>(seen[static_cast<std::size_t>(tag)] - 1);
@@ -490,7 +493,9 @@ bool SaveTxtFreList(std::string& Path) {
     const std::string oldPath = Path;
     Path = chosen;
     const TKuf& k = *KufObj;
-    if (!WriteTxtFreList(Path, k.FrBuilt.data(), std::min<int32_t>(k.NBuilt, FreListMax))) {
+    // The sweep's own table, which differs from the plan table in
+    // time-domain mode and with list plans.
+    if (!WriteTxtFreList(Path, k.Fr.data(), std::min<int32_t>(k.N, FreListMax))) {
         Path = oldPath;
         CannotCreate();
         return false;

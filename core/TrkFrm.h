@@ -94,6 +94,8 @@ class TTrackFrm : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // F1 opens the help at the window's keyword.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

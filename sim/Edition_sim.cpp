@@ -1,5 +1,7 @@
 #include "core/Edition.h"
 
+#include "Version.h"
+
 #include "sim/Model.h"
 
 namespace Edition {
@@ -7,6 +9,7 @@ const char* const ProgramWord = "Tollak";
 const char* const UserSubfolder = "Korlin/Tollak";
 const char* const AutoSetupFile = "Tollak0.stp";
 const char* const LayoutFile = "Tollak0.ini";
+const char* const Description = TOLLAK_FILE_DESCRIPTION;
 
 void CreateEditionObjects() {
     CreateModelGlobals();

@@ -198,11 +198,22 @@ TEST(Daq_mExchange, SilentOrShortSystemInformation) {
     }
 }
 
+TEST(Daq_mExchange, AReadBackNamingARangeTheCardLacksIsRefused) {
+    DaqLink link;
+    link.daq.DevInfo.NRanges = 1;
+    link.daq.DaqSetup.ComRng = 0;
+    link.Emu().SetDaqEchoTwist(9); // the instrument answers range 1
+    const auto before = link.daq.DaqSetup.ToBytes();
+    EXPECT_FALSE(SendDaqSetup()) << link.Emu().Log();
+    EXPECT_EQ(link.daq.DaqSetup.ToBytes(), before);
+}
+
 TEST(Daq_mExchange, SetupTravelsWholeAndTheReadBackRules) {
     DaqLink link;
     std::array<uint8_t, 18> sent{};
     for (int i = 0; i < 18; ++i)
         sent[i] = static_cast<uint8_t>(0x30 + i);
+    sent[9] = 2; // a common range the card has
     ASSERT_TRUE(link.daq.DaqSetup.FromBytes(sent.data(), 18));
     ASSERT_TRUE(SendDaqSetup()) << link.Emu().Log();
     EXPECT_EQ(link.daq.DaqSetup.ToBytes(), sent); // echoed unchanged, bytes passed through

@@ -282,7 +282,6 @@ TEST(TauxDBinFreList, InvalidFilesChangeNothing) {
         {"comment length above its field", Cat({IdRec(), TextRec(1, "abc", 200)})},
         {"no identification first", Cat({IntRec(2, 9), IdRec()})},
         {"tag above 240", Cat({IdRec(), IntRec(2, 9), IntRec(241, 0)})},
-        {"more than 2048 list entries", tooMany},
         {"trailing partial record", partial},
         {"empty file", {}},
     };
@@ -302,6 +301,13 @@ TEST(TauxDBinFreList, InvalidFilesChangeNothing) {
     ASSERT_TRUE(DecodeFreFile(unknownTags.data(), unknownTags.size(), FreSelAll, *d, found));
     EXPECT_EQ(d->NList, 1);
     EXPECT_EQ(d->List[0], 9);
+
+    // More than 2048 records of a tag: the first 2048 are the list.
+    auto many = NewData();
+    ASSERT_TRUE(DecodeFreFile(tooMany.data(), tooMany.size(), FreSelAll, *many, found));
+    EXPECT_EQ(many->NList, 2048);
+    EXPECT_EQ(many->List[0], 1);
+    EXPECT_EQ(many->List[2047], 2048);
 }
 
 // --- Commands on the measurement system ------------------------------------------
@@ -461,10 +467,14 @@ TEST(TauxDFreListCommands, TextListsThroughTheDialogs) {
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].text, "File \"" + r.PathOf("gone.txt") + "\" cannot be opened");
 
+    // The sweep table is written, not the plan table it was built from.
     r.Built({100000, 150000});
+    const std::vector<int32_t> sweep = {200000, 250000, 300000};
+    std::copy(sweep.begin(), sweep.end(), r.k.Fr.begin());
+    r.k.N = 3;
     r.script.File(r.PathOf("out.txt"));
     ASSERT_TRUE(SaveTxtFreList(p));
-    EXPECT_EQ(ReadWholeFile(p), "1E+6\r\n1.5E+6\r\n");
+    EXPECT_EQ(ReadWholeFile(p), "2E+6\r\n2.5E+6\r\n3E+6\r\n");
     EXPECT_EQ(r.script.Of(PromptScript::Kind::File).back().file.Title, "Save Text Frequency List");
 }
 

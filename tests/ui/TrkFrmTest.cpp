@@ -12,8 +12,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -213,6 +216,16 @@ TEST_F(TrkFrmTest, Im3AsksToMakeTheAuxiliaryPowerEqual) {
     gen1.SetAll({100 * MHz, 0.001f, 1, 0}); // the same on the 0.01 dB grid
     w->bUseClick();
     EXPECT_TRUE(script.Prompts().empty());
+}
+
+TEST_F(TrkFrmTest, F1OpensTheHelpAtTheWindowsKeyword) {
+    TTrkFrmLinks l = Links();
+    std::vector<std::string> asked;
+    l.Help = [&](const std::string& k) { asked.push_back(k); };
+    TTrackFrm frm(l);
+    frm.FormShow();
+    QTest::keyClick(&frm, Qt::Key_F1);
+    EXPECT_EQ(asked, std::vector<std::string>{"Spectrum Analyzer Tracking Measurement"});
 }
 
 TEST_F(TrkFrmTest, LayoutKeepsTheWindowOnTheScreen) {
