@@ -17,7 +17,8 @@ extern uint16_t SmooWin;
 inline constexpr uint16_t SmooWinDefault = 7;
 
 // What the smoothing needs from the display. Each does nothing (or gives the
-// stated default) until the display installs it.
+// stated default) until the display installs it (InstallDisplayIntoScaling,
+// ui/TauxD.h, run with the globals).
 struct TSmoothHooks {
     // The display's data-valid flag: some points hold valid display data
     // (default false: without a display there is nothing to smooth).

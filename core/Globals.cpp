@@ -15,6 +15,7 @@
 #include "ui/Displ.h"
 #include "ui/GrD.h"
 #include "ui/MrkD.h"
+#include "ui/TauxD.h"
 
 namespace {
 bool created = false;
@@ -37,6 +38,7 @@ void CreateGlobals() {
     InstallTdrHooks();
     KufObj = new TKuf;
     DisplObj = new TDispl;
+    InstallDisplayIntoScaling();
     AllocGraphXBuffer();
     AllocDataBuffers();
     SetDefaultMarkerTraces();

@@ -1,5 +1,6 @@
 #include "ui/TauxD.h"
 
+#include "calib/TauxD.h"
 #include "core/FreLong.h"
 #include "core/Kuf.h"
 #include "core/NewRut.h"
@@ -7,6 +8,7 @@
 #include "core/TauxD.h"
 #include "ui/Displ.h"
 #include "ui/InpD.h"
+#include "ui/TmerD.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +60,17 @@ uint8_t ZoomFor(const TDispl& d, Extended r) {
 }
 
 } // namespace
+
+void InstallDisplayIntoScaling() {
+    SmoothHooks.DataValid = [] { return DataValid; };
+    SmoothHooks.RedrawConverted = [] {
+        RedrawTraces(true);
+        ConvertForDisplay();
+    };
+    AutoscaleHooks.DataValid = [] { return DataValid; };
+    AutoscaleHooks.TraceShown = [](int t) { return t >= 1 && t <= TraceCount && ActiveTraces[t]; };
+    AutoscaleHooks.RedrawAll = [](int mode) { RedrawAll(mode); };
+}
 
 uint8_t CheckXAxis(uint8_t t) {
     TDispl& d = *DisplObj;

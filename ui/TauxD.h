@@ -25,6 +25,11 @@ struct TAutoscaleHooks {
 };
 extern TAutoscaleHooks AutoscaleHooks;
 
+// Puts the display's data-valid flag, its shown traces and its redraws into
+// the hooks of the smoothing (calib/TauxD.h) and of Autoscale; run with the
+// globals. The time-domain X values are the time-domain object's to install.
+void InstallDisplayIntoScaling();
+
 // The X-axis kind of frequency-domain type t: 4 for the round charts, else
 // by the active plan's distribution: 3 (point index) for a single frequency,
 // 5 (channel) for channels, 6 (frequency) otherwise. Leaving the frequency

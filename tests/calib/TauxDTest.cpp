@@ -23,6 +23,7 @@ struct SmoothRig {
     TKuf k;
     bool dataValid = true;
     int redraws = 0;
+    const TSmoothHooks saved = SmoothHooks;
     SmoothRig() {
         k.Refl = std::make_unique<TRefl>();
         k.Skalar = std::make_unique<TSkalar>();
@@ -38,7 +39,7 @@ struct SmoothRig {
     ~SmoothRig() {
         FreeDataBuffers();
         KufObj = nullptr;
-        SmoothHooks = {};
+        SmoothHooks = saved;
         SmooWin = SmooWinDefault;
     }
     // Frequencies in MHz become the table; MeasCount covers all of them.

@@ -1,9 +1,11 @@
 #include "ui/TauxD.h"
 
+#include "calib/TauxD.h"
 #include "core/Kuf.h"
 #include "core/Spe_m.h"
 #include "core/TauxD.h"
 #include "ui/Displ.h"
+#include "ui/TmerD.h"
 
 #include "support/Near.h"
 #include "support/PromptScript.h"
@@ -25,6 +27,7 @@ struct ScaleRig {
     std::array<bool, 7> shown{}; // traces 1..6
     std::vector<Extended> tdrX;
     std::vector<int> redraws;
+    const TAutoscaleHooks saved = AutoscaleHooks;
     ScaleRig() {
         k.Refl = std::make_unique<TRefl>();
         k.Skalar = std::make_unique<TSkalar>();
@@ -40,7 +43,7 @@ struct ScaleRig {
     }
     ~ScaleRig() {
         FreeDataBuffers();
-        AutoscaleHooks = {};
+        AutoscaleHooks = saved;
         DisplObj = nullptr;
         KufObj = nullptr;
     }
@@ -288,6 +291,28 @@ TEST(AutoscaleTraces, NoMeasuredPointLeavesTheScale) {
         EXPECT_EQ(rig.d.iZsmith, zoom) << int(type);
         EXPECT_TRUE(rig.redraws.empty()) << int(type);
     }
+}
+
+TEST(InstallDisplayIntoScaling, HooksFollowTheDisplayFlags) {
+    const TSmoothHooks savedSmooth = SmoothHooks;
+    const TAutoscaleHooks savedScale = AutoscaleHooks;
+    InstallDisplayIntoScaling();
+    const TActiveTrace savedTraces = ActiveTraces;
+    SetShownPoints(0);
+    EXPECT_FALSE(SmoothDataValid());
+    EXPECT_FALSE(AutoscaleHooks.DataValid());
+    SetShownPoints(5);
+    EXPECT_TRUE(SmoothDataValid());
+    EXPECT_TRUE(AutoscaleHooks.DataValid());
+    ActiveTraces.fill(false);
+    ActiveTraces[5] = true;
+    EXPECT_TRUE(AutoscaleHooks.TraceShown(5));
+    EXPECT_FALSE(AutoscaleHooks.TraceShown(6));
+    EXPECT_FALSE(AutoscaleHooks.TraceShown(7));
+    SetShownPoints(0);
+    ActiveTraces = savedTraces;
+    SmoothHooks = savedSmooth;
+    AutoscaleHooks = savedScale;
 }
 
 } // namespace
