@@ -78,6 +78,17 @@ void T232::TakeLineSettings(int32_t baudIdx, int32_t parity) {
     BaudIdx = static_cast<uint8_t>(std::clamp(baudIdx, 0, 9));
 }
 
+int32_t T232::OpenSucceeded(bool usb, const TCommTimeouts& rs, const TCommTimeouts& usbT) {
+    IsUsb = usb;
+    if (usb)
+        UsbTimeouts = usbT;
+    else
+        RsTimeouts = rs;
+    openErr_ = 0;
+    SetError(0);
+    return 0;
+}
+
 bool T232::IsOpen() const {
     return port_ && port_->isOpen();
 }

@@ -148,6 +148,9 @@ class T232 : public TCommun {
   private:
     // Baud-rate index and parity of an open, clamped into their ranges.
     void TakeLineSettings(int32_t baudIdx, int32_t parity);
+    // The end of a successful open: the port's kind and the time-outs of
+    // that kind kept, no error; returns 0.
+    int32_t OpenSucceeded(bool usb, const TCommTimeouts& rs, const TCommTimeouts& usbT);
     // Shared tail of Open and OpenPath: opens `device` and applies the line
     // settings. Instrument body in RS232_hw.cpp.
     int32_t OpenDevice(const std::string& device, bool usb, const TCommTimeouts& rs,

@@ -146,14 +146,7 @@ int32_t T232::OpenDevice(const std::string& device, bool usb, const TCommTimeout
     port_->setDataTerminalReady(true);
     port_->setRequestToSend(true);
     port_->clearError();
-    IsUsb = usb;
-    if (usb)
-        UsbTimeouts = usbT;
-    else
-        RsTimeouts = rs;
-    openErr_ = 0;
-    SetError(0);
-    return 0;
+    return OpenSucceeded(usb, rs, usbT);
 }
 
 bool T232::WriteByte(uint8_t b) {

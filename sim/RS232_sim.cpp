@@ -25,15 +25,8 @@ int32_t T232::OpenPath(const std::string& path, int32_t baudIdx, int32_t parity,
 // Nothing is opened; the settings are kept as an open port would keep them.
 int32_t T232::OpenDevice(const std::string& /*device*/, bool usb, const TCommTimeouts& rs,
                          const TCommTimeouts& usbT) {
-    IsUsb = usb;
-    if (usb)
-        UsbTimeouts = usbT;
-    else
-        RsTimeouts = rs;
-    openErr_ = 0;
     openFail_.clear();
-    SetError(0);
-    return 0;
+    return OpenSucceeded(usb, rs, usbT);
 }
 
 bool T232::WriteByte(uint8_t /*b*/) {
