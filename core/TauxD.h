@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,3 +170,100 @@ bool SaveTxtFreList(std::string& Path);
 // analyzers whose calibrations were selected re-check their switches.
 bool SaveLoadBinFreList(bool Load, bool Quiet, std::string& Path, std::array<bool, 13>& Found,
                         uint16_t Selection);
+
+// --- Measured-data files ("*.bid") ----------------------------------------
+// A sequence of 10-byte records like "*.fre" (tag byte, 9 data bytes; bytes
+// a form leaves unused are written 0 and ignored on reading):
+//   0  short text "BIDFILE2" (first record)
+//   1  short text, a piece of the comment (8 characters a piece, in order)
+//   2  short text, a piece of the date and time of saving
+//      ("05-Mar-2011 14:07:33")
+//   3  int32 bytes 1..4: a point frequency (10 Hz)
+//   4  two int32 (bytes 1..4, 5..8): channel band and sub-range
+//   5  two int32: first and last channel
+//   6  int32: points per channel
+//   7  double bytes 1..8: a spectrum level (dBm)
+//   8  double: a scalar level (dB)
+//   9  double: the real part of a reflection coefficient
+//  10  double: its imaginary part
+//  11  int32: the combination of active functions (1..7), last
+// Tags 12 and above make a file invalid.
+inline constexpr const char* BidFileId = "BIDFILE2";
+
+// What a results file carries. Empty value lists are not written; a list
+// holds at most 2048 entries.
+struct TBidData {
+    std::string Comment; // at most 255 characters
+    std::string DateText;
+    std::vector<int32_t> Fre;
+    bool Channels = false; // tags 4..6 (on reading: all three came)
+    int32_t Band = 0, SubRng = 0, First = 0, Last = 0, NperChnl = 0;
+    std::vector<double> Spe, Sca, RflRe, RflIm;
+    int32_t Comb = 0; // 0: no tag 11 (reading); written as it is
+};
+std::vector<uint8_t> EncodeBidFile(const TBidData& d);
+// False for an invalid image: no identification first, a tag of 12 or
+// more, a text length above 8, a trailing partial record. Records beyond
+// 2048 of a list are ignored; the comment keeps 255 characters.
+bool DecodeBidFile(const uint8_t* data, std::size_t size, TBidData& d);
+
+// Remembered values of the results files (setup keys "BidPath",
+// "RefTrBidPath"); the comment last given; whether loading asks to use the
+// file's comment and date as the graph caption, and the answer kept.
+extern std::string BidPath;
+extern std::string RefTrBidPath;
+extern std::string LastBidComment;
+extern bool BidCaptionAsk;
+extern bool BidCaptionUse;
+
+// What the results routines need from the automatic run, the display and
+// the time-domain object. Each does nothing (or gives the stated default)
+// until installed.
+struct TResultHooks {
+    // The automatic run's output file, its setup file and its A setting;
+    // false when no automatic run is active (default).
+    std::function<bool(std::string& outFile, std::string& setupFile, bool& addFreqData)> AutoRun;
+    // The main window's device buttons after a file changed the active
+    // functions.
+    std::function<void()> DeviceButtons;
+    // Display: n points hold valid display data.
+    std::function<void(int32_t n)> SetShownPoints;
+    // Display: the whole graph redrawn in preparation mode `mode`.
+    std::function<void(int32_t mode)> RedrawAll;
+    // Time-domain results: the number of result points when they are valid,
+    // else 0 (default 0).
+    std::function<int32_t()> TdrResultPoints;
+    // The spectrum held for the transform, bins 0..last, and the grid step
+    // (10 Hz counts); false when there is none.
+    std::function<bool(std::vector<complex>& bins, int32_t& step)> TdrSpectrum;
+};
+extern TResultHooks ResultHooks;
+
+// Saves (Load false) or loads the measured result. Saving: Quiet takes the
+// automatic run's output file and comment; otherwise the save dialog and the
+// comment prompt. Loading (always with the dialog) stages the whole file: a
+// file that cannot be read or is invalid changes nothing ("Incorrect data
+// file :"); one whose data do not fit the active functions (after its
+// combination record) changes nothing either and says so, Ok false;
+// otherwise the frequencies become the list (or channel) plan, the table is
+// built and sent, the values fill the measured-data buffers, and the caption
+// may follow the file. The result is false when nothing was done; Ok tells
+// whether the data were taken (saving: true once written).
+bool SaveLoadMeasData(bool Load, bool Quiet, std::string& Path, bool& Ok);
+
+// --- Result text export ---------------------------------------------------
+// Remembered paths (setup keys "GraDumpFile", "TxtDumpFile"), the comment
+// last given and the answer to the frequency-domain question.
+extern std::string GraDumpFile;
+extern std::string TxtDumpFile;
+extern std::string LastTxtComment;
+extern bool AddFreqDomainData;
+
+// The text of the shown result: the GRA layout (Gra) or the tab-separated
+// one, with `comment` as written. Empty when there are no data.
+std::string ResultText(bool Gra, const std::string& comment, bool addFreqDomain);
+// Writes the shown result as a GRA or TXT file: in the automatic run into
+// its output file with its comment, otherwise after the save dialog and the
+// comment prompt. Reports "No measured data available" and "File cannot be
+// created" (also when the file could not be written whole).
+void SaveResultsAsText(bool Gra);

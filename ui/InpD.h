@@ -24,6 +24,7 @@ enum TMsgDlgBtn : unsigned {
     mbRetry = 1u << 5,
     mbIgnore = 1u << 6,
     mbHelp = 1u << 7,
+    mbAll = 1u << 8,
 };
 
 // Animation of the "System Busy" notice: one file or several files copied.
@@ -39,6 +40,7 @@ enum TModalResult : int {
     mrIgnore = 5,
     mrYes = 6,
     mrNo = 7,
+    mrAll = 8,
 };
 
 // Settings of the shared open and save dialogs, set before each use.

@@ -59,6 +59,7 @@ constexpr TButtonMap kButtons[] = {
     {mbAbort, QMessageBox::Abort, mrAbort},
     {mbRetry, QMessageBox::Retry, mrRetry},
     {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::YesToAll, mrAll},
 };
 
 class TUiPrompts final : public TPromptHandler {
@@ -108,12 +109,14 @@ class TUiPrompts final : public TPromptHandler {
             box.setWindowTitle(QGuiApplication::applicationDisplayName());
             break;
         }
-        constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore;
+        constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
         if (!(buttons & closing))
             buttons |= mbOK;
         for (const TButtonMap& b : kButtons)
             if (buttons & b.button)
                 box.addButton(b.standard);
+        if (buttons & mbAll)
+            box.button(QMessageBox::YesToAll)->setText("All");
         if (buttons & mbHelp) {
             // Help opens the help and leaves the box up.
             QAbstractButton* help = box.addButton(QMessageBox::Help);

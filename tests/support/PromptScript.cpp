@@ -18,6 +18,8 @@ unsigned ButtonOf(int modalResult) {
         return mbYes;
     case mrNo:
         return mbNo;
+    case mrAll:
+        return mbAll;
     default:
         return 0;
     }
@@ -25,7 +27,7 @@ unsigned ButtonOf(int modalResult) {
 
 // A box that offers none of the closing buttons still shows OK.
 unsigned OfferedButtons(unsigned buttons) {
-    constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore;
+    constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
     return (buttons & closing) ? buttons : (buttons | mbOK);
 }
 
