@@ -7,6 +7,7 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "core/TauxD.h"
+#include "ui/GrD.h"
 #include "ui/InpD.h"
 
 #include <QDateTime>
@@ -82,6 +83,29 @@ TDateTime NowDateTime() {
 }
 
 // --- One sweep ------------------------------------------------------------------------
+
+void TOneSweep::NaplnSwp(const std::string& s, const int32_t* ff, const TSweepView& v,
+                         const complex* Rf, const Extended* Sk, const Extended* Sp, int32_t nsrc,
+                         bool RfEna, bool SkEna, bool SpEna, int32_t Cl, int32_t Wi) {
+    const int32_t n = ClampPoints(nsrc);
+    Kedy = NowDateTime();
+    Info = s;
+    nf = static_cast<uint16_t>(n);
+    RflEna = RfEna;
+    SkaEna = SkEna;
+    SpeEna = SpEna;
+    CopyFirst(Fre, ff, n);
+    if (RfEna)
+        CopyFirst(Rfl, Rf, n);
+    if (SkEna)
+        CopyFirst(Ska, Sk, n);
+    if (SpEna)
+        CopyFirst(Spe, Sp, n);
+    Color = Cl;
+    Width = Wi;
+    ShowMe = true;
+    GrConv(v);
+}
 
 Extended TOneSweep::Interpl(int32_t f, int32_t Dev) const {
     const int32_t n = std::min<int32_t>(nf, static_cast<int32_t>(Fre.size()));
@@ -159,7 +183,7 @@ void TSweeps::Init() {
     IsActive = false;
     AutoColors = true;
     LastColorIndx = 3;
-    LastColor = 0xFFFF00; // colour 4 of the trace palette
+    LastColor = 0xFFFF00; // colour 4 of the trace palette, before the graph fills it
     LastWidth = 1;
     LastInfo.clear();
     StpHeader = "[MemSweep setup]";
@@ -184,6 +208,22 @@ bool TSweeps::Append(std::unique_ptr<TOneSweep> sweep, const std::string& text) 
         return false;
     items_.emplace_back(text, std::move(sweep));
     return true;
+}
+
+bool TSweeps::Pridaj(const std::string& s, const int32_t* ff, const TSweepView& v,
+                     const complex* Rf, const Extended* Sk, const Extended* Sp, int32_t nsrc,
+                     bool RfEna, bool SkEna, bool SpEna) {
+    if (Count() >= SweepsMax)
+        return false;
+    auto sweep = std::make_unique<TOneSweep>();
+    LastInfo = s;
+    int32_t color = LastColor;
+    if (AutoColors) {
+        LastColorIndx = (LastColorIndx + 1) % 16;
+        color = Palette[static_cast<std::size_t>(LastColorIndx)];
+    }
+    sweep->NaplnSwp(LastInfo, ff, v, Rf, Sk, Sp, nsrc, RfEna, SkEna, SpEna, color, LastWidth);
+    return Append(std::move(sweep), LastInfo);
 }
 
 std::string TSweeps::GetInfo(int32_t i) const {
@@ -235,6 +275,11 @@ void TSweeps::RemoveAll() {
     while (!items_.empty())
         items_.pop_back();
     IsActive = false;
+}
+
+void TSweeps::GrConverAll(const TSweepView& v) {
+    for (auto& item : items_)
+        item.second->GrConv(v);
 }
 
 std::string TSweeps::SetupSection() const {
@@ -511,6 +556,43 @@ TAsciiSweep ReadAsciiSweep(const std::vector<std::string>& lines, int32_t lastCo
     return r;
 }
 
+bool TSweeps::LoadAscii(std::string& Path, const TSweepView& v) {
+    TFileDlgParams p = SaveDialogAt(Path, "Load Text File");
+    p.Save = false;
+    p.OverwritePrompt = false;
+    p.FileMustExist = true;
+    std::string chosen;
+    if (!ExecuteFileDialog(p, chosen))
+        return false;
+    Path = chosen;
+    std::vector<std::string> lines;
+    TTextFile f;
+    if (f.Open(Path)) {
+        std::string line;
+        while (!f.Eof() && f.ReadLine(line))
+            lines.push_back(line);
+    }
+    const TAsciiSweep r = ReadAsciiSweep(lines, LastColor, LastWidth);
+    if (!r.Warning.empty() && r.Error.empty())
+        MessageDlg(r.Warning, TMsgDlgType::Warning, mbOK);
+    if (!r.Error.empty()) {
+        MessageDlg(r.Error, TMsgDlgType::Error, mbOK);
+        return false;
+    }
+    const auto n = static_cast<int32_t>(r.Fre.size());
+    if (!Pridaj(r.Comment, r.Fre.data(), v, r.RflValid ? r.Rfl.data() : nullptr, r.Ska.data(),
+                r.Spe.data(), n, r.RflValid, r.SkaColumn, r.SpeColumn)) {
+        MessageDlg("Adding loaded data to trace memory fail.", TMsgDlgType::Error, mbOK);
+        return false;
+    }
+    IsActive = true;
+    TOneSweep* added = Item(Count() - 1);
+    added->Color = r.Color;
+    if (r.HaveWidth)
+        added->Width = r.Width;
+    return true;
+}
+
 // --- All sweeps ------------------------------------------------------------------------
 
 void TBareSweep::NaplnBareSwp(const complex* Rf, const Extended* Sk, const Extended* Sp,
@@ -637,4 +719,125 @@ void FreeSweepStores() {
     MemSweeps = nullptr;
     delete RefTrace;
     RefTrace = nullptr;
+}
+
+// --- Screen conversion and drawing ------------------------------------------------------
+
+namespace {
+
+Extended Clamped(Extended x) {
+    return std::isnan(x) || std::fabs(x) > 1e15L ? 1e15L : x;
+}
+
+// A scalar or spectrum level x in the display type's quantity.
+Extended LevelValue(int32_t typ, Extended x, Extended prevod) {
+    switch (typ) {
+    case 0:
+        return DbToVoltRatio(x);
+    case 1:
+        return x;
+    case 2:
+        return ReflToVswr(DbmToVolt(x));
+    case 10:
+        return std::pow(10.0L, x / 10) * 0.001L * prevod;
+    case 11:
+        return x + prevod;
+    case 12:
+        return DbmToVolt(x) * prevod;
+    case 13:
+        return x + 10 * std::log10(0.05L) + prevod;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void TOneSweep::GrConv(const TSweepView& v) {
+    const auto n =
+        static_cast<std::size_t>(std::min<int32_t>(nf, static_cast<int32_t>(Fre.size())));
+    for (auto* a : {&Xg, &Yg0, &Yg1, &Yg2})
+        a->resize(n);
+    const bool rfl = RflEna && v.Shown[1] && Rfl.size() >= n;
+    const bool ska = SkaEna && v.Shown[5] && Ska.size() >= n;
+    const bool spe = SpeEna && v.Shown[6] && Spe.size() >= n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Extended x = static_cast<Extended>(Fre[i]) / v.Fdelit;
+        if (v.Xlin)
+            Xg[i] = XToPixel(x);
+        else
+            Xg[i] = x > 0 ? XToPixel(std::log10(x)) : -1;
+        if (rfl) {
+            const complex g{Clamped(Rfl[i].re), Clamped(Rfl[i].im)};
+            if (v.IsLocus) {
+                if (v.DisTyp == 7) {
+                    Xg[i] = XToPixel(g.im);
+                    Yg0[i] = YToPixel(-g.re);
+                } else {
+                    Xg[i] = XToPixel(g.re);
+                    Yg0[i] = YToPixel(g.im);
+                }
+            } else {
+                Extended y = 0;
+                const Extended mag2 = ComplexAbs2(g);
+                switch (v.DisTyp) {
+                case 0:
+                    y = ComplexAbs(g);
+                    break;
+                case 1:
+                    y = mag2 <= 1e-16L ? -160 : 10 * std::log10(mag2);
+                    break;
+                case 2:
+                    y = ReflToVswr(ComplexAbs(g));
+                    break;
+                case 3:
+                    y = ComplexArgDeg(g);
+                    break;
+                default:
+                    break;
+                }
+                Yg0[i] = YToPixel(y);
+            }
+        }
+        if (ska)
+            Yg1[i] = YToPixel(v.DisTyp == 20 ? 0 : LevelValue(v.DisTyp, Ska[i], v.Prevod));
+        if (spe)
+            Yg2[i] = YToPixel(LevelValue(v.DisTyp, Spe[i], v.Prevod));
+    }
+}
+
+int32_t TOneSweep::Shade(int32_t base, int32_t c) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const auto b = static_cast<int32_t>((static_cast<uint32_t>(base) >> shift) & 0xFF);
+        const auto x = static_cast<int32_t>((static_cast<uint32_t>(c) >> shift) & 0xFF);
+        const long y = b > 128 ? std::lrint(0.8 * x) : 255 - std::lrint(0.8 * (255 - x));
+        out |= static_cast<uint32_t>(std::clamp<long>(y, 0, 255)) << shift;
+    }
+    return static_cast<int32_t>(out);
+}
+
+void TOneSweep::Kresli(const TActiveTrace& TraceActive) const {
+    if (!ShowMe)
+        return;
+    const int32_t shades[3] = {Color, Shade(Color, Color), Shade(Color, Shade(Color, Color))};
+    int next = 0;
+    const int n = std::min<int>(nf, static_cast<int>(Xg.size()));
+    auto draw = [&](const std::vector<int32_t>& rows) {
+        TracePenColor = static_cast<TColor>(shades[next++]);
+        TracePenWidth = Width;
+        DrawPolyline(Xg.data(), rows.data(), std::min<int>(n, static_cast<int>(rows.size())));
+    };
+    if (RflEna && TraceActive[1])
+        draw(Yg0);
+    if (SkaEna && TraceActive[5])
+        draw(Yg1);
+    if (SpeEna && TraceActive[6])
+        draw(Yg2);
+    TracePenWidth = 1;
+}
+
+void TSweeps::KresliAll(const TActiveTrace& TraceActive) const {
+    for (const auto& item : items_)
+        item.second->Kresli(TraceActive);
 }

@@ -44,6 +44,26 @@ struct TSweepView {
 
 class TOneSweep {
   public:
+    // Fills the sweep from the measured-data buffers: Kedy := now, the
+    // comment, nsrc points (clamped to 0..2048), the enables; the
+    // frequencies, and the values of each enabled function, of points
+    // 0..nsrc-1; colour and width; ShowMe := true; then GrConv.
+    void NaplnSwp(const std::string& s, const int32_t* ff, const TSweepView& v, const complex* Rf,
+                  const Extended* Sk, const Extended* Sp, int32_t nsrc, bool RfEna, bool SkEna,
+                  bool SpEna, int32_t Cl, int32_t Wi);
+    // Screen coordinates of every point for the display `v` (world window
+    // of the graph): column of the frequency (of log10 of it, -1 for a
+    // frequency of 0 or below), or of the reflection on a round chart; rows
+    // of the enabled functions whose trace is shown, in the display type's
+    // quantity. Parts beyond 1e15 (or not numbers) count as 1e15.
+    void GrConv(const TSweepView& v);
+    // Draws the sweep when ShowMe: a polyline per enabled function whose
+    // trace is active (reflectometer 1, scalar 5, spectrum 6) in Color and
+    // its two lighter or darker shades, in Width.
+    void Kresli(const TActiveTrace& TraceActive) const;
+    // The shade after `c` (0.8 toward the middle, each byte by the branch of
+    // the same byte of `base`), as the second and third traces use it.
+    static int32_t Shade(int32_t base, int32_t c);
     // The value at frequency count f for device Dev (0 reflectometer as
     // 20 log10 |G|, 1 scalar dB, 2 spectrum dBm), interpolated linearly in
     // frequency, the end values outside the sweep; 0 when the sweep does not
@@ -82,6 +102,12 @@ class TSweeps {
     TOneSweep* Item(int32_t i);
     const std::string& ItemText(int32_t i) const;
 
+    // Adds a sweep from the buffers with comment s (also LastInfo and the
+    // item text), the next palette colour (AutoColors) or LastColor, and
+    // LastWidth. False, with nothing changed, when 1000 are stored.
+    bool Pridaj(const std::string& s, const int32_t* ff, const TSweepView& v, const complex* Rf,
+                const Extended* Sk, const Extended* Sp, int32_t nsrc, bool RfEna, bool SkEna,
+                bool SpEna);
     // Appends a sweep built elsewhere, under the same limit.
     bool Append(std::unique_ptr<TOneSweep> sweep, const std::string& text);
 
@@ -98,6 +124,10 @@ class TSweeps {
     // Deletes item i; IsActive then follows whether any is left.
     bool Remove(int32_t i);
     void RemoveAll();
+    void GrConverAll(const TSweepView& v);
+    // Kresli on every sweep in list order (later ones drawn over earlier).
+    void KresliAll(const TActiveTrace& TraceActive) const;
+
     // The "[MemSweep setup]" section: header, AutoColors, LastColor,
     // LastWidth, NoComment, an empty line (CR LF line ends).
     std::string SetupSection() const;
@@ -108,6 +138,10 @@ class TSweeps {
     // becomes the chosen name. False when cancelled, for i < 0, or when
     // the file could not be written (said in a message).
     bool Save(int32_t i, std::string& Path);
+    // Asks for a memory-sweep text file and adds it (see ReadAsciiSweep);
+    // every refusal is explained in a message and changes nothing.
+    bool LoadAscii(std::string& Path, const TSweepView& v);
+
     bool Enabled = false;
     bool IsActive = false;
     bool AutoColors = true;

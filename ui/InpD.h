@@ -45,14 +45,14 @@ enum TModalResult : int {
 
 // Settings of the shared open and save dialogs, set before each use.
 struct TFileDlgParams {
-    bool Save = false;          // save dialog; otherwise open dialog
+    bool Save = false; // save dialog; otherwise open dialog
     std::string Title;
-    std::string DefaultExt;     // without the point, added to a bare name
+    std::string DefaultExt; // without the point, added to a bare name
     // Pairs of caption and pattern joined by "|":
     // "Standards file (*.eta)|*.eta|Any file (*.*)|*.*".
     std::string Filter;
-    std::string InitialDir;     // folder the dialog starts in
-    std::string FileName;       // name offered, without folder
+    std::string InitialDir;       // folder the dialog starts in
+    std::string FileName;         // name offered, without folder
     bool OverwritePrompt = false; // save: ask before replacing a file
     bool FileMustExist = false;   // open: only existing files
 };

@@ -109,7 +109,8 @@ class TUiPrompts final : public TPromptHandler {
             box.setWindowTitle(QGuiApplication::applicationDisplayName());
             break;
         }
-        constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
+        constexpr unsigned closing =
+            mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
         if (!(buttons & closing))
             buttons |= mbOK;
         for (const TButtonMap& b : kButtons)

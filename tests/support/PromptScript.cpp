@@ -27,7 +27,8 @@ unsigned ButtonOf(int modalResult) {
 
 // A box that offers none of the closing buttons still shows OK.
 unsigned OfferedButtons(unsigned buttons) {
-    constexpr unsigned closing = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
+    constexpr unsigned closing =
+        mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
     return (buttons & closing) ? buttons : (buttons | mbOK);
 }
 
