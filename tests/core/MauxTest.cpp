@@ -551,8 +551,10 @@ TEST(MauxSpe, SetupIsSentAndReadBack) {
 }
 
 TEST(MauxSpe, ResumingWaitsLongerThanSuspending) {
-    ModuleLink link(0.5); // 1000 ms -> 500, 3000 ms -> 1500
-    link.Emu().WithFaults([](TEmuFaults& f) { f.DelayMs[33] = 1000; });
+    // A reply between the two time-outs (1000 ms and 3000 ms), a second away
+    // from each so that a loaded machine cannot blur them.
+    ModuleLink link;
+    link.Emu().WithFaults([](TEmuFaults& f) { f.DelayMs[33] = 2000; });
     EXPECT_TRUE(SendSpeSetup(0, Cmd::SuspSpe)) << link.Emu().Log();
     link.Link().Purge();
     EXPECT_FALSE(SendSpeSetup(1, Cmd::SuspSpe));
