@@ -7,7 +7,8 @@ bash "$here/tools/install-deps.sh"
 bash "$here/tools/build.sh"
 build=${BUILD_DIR:-$here/build}
 if [ ! -x "$build/app/tollak" ]; then
-  echo "Built the libraries, tests and benchmarks. The programs (selvik, tollak) are not built yet."
+  echo "Built the libraries, the instrument program selvik ($build/app/selvik), tests and benchmarks."
+  echo "The simulation program tollak is not built yet, so there is no measurement to run without an instrument."
   exit 0
 fi
 exec "$build/app/tollak" "$@"
