@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -1066,20 +1065,6 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (path.empty())
-        return false;
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const auto n = static_cast<qint64>(bytes.size());
-    if (f.write(reinterpret_cast<const char*>(bytes.data()), n) != n) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
-
 TFileDlgParams TdrDialog(const std::string& path, bool save) {
     TFileDlgParams p;
     p.Save = save;
@@ -1208,7 +1193,7 @@ bool TTdr::SaveLoad(int32_t mode, bool autoRun, bool nonInteractive, bool& cance
         d.NumBits = NumBits;
         d.Re = SpecRe;
         d.Im = SpecIm;
-        const bool ok = WriteBytes(path, EncodeTdrFile(d, Nfft / 2));
+        const bool ok = WriteWholeFile(path, EncodeTdrFile(d, Nfft / 2));
         UseFileInfo = false;
         if (!ok && interactive)
             MessageDlg("File rewrite error: " + path, TMsgDlgType::Error, mbOK);

@@ -19,6 +19,7 @@
 #include "support/EmuPoints.h"
 #include "support/Near.h"
 #include "support/PromptScript.h"
+#include "support/SectionFeed.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -55,17 +56,7 @@ struct KufLink {
 
 // Feeds the lines of a section text to a key handler as the setup reader does.
 void ReadSection(TKuf& k, const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';' || line[0] == '[')
-            continue;
-        std::string key;
-        SplitKeyValue(line, key);
-        k.ProcessKey(key, line);
-    }
+    FeedSection(text, [&](const std::string& key, const std::string& v) { k.ProcessKey(key, v); });
 }
 
 std::string OwnSection(TKuf& k) {

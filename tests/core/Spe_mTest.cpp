@@ -3,6 +3,7 @@
 #include "core/NewStr.h"
 #include "core/RecIO.h"
 #include "support/Near.h"
+#include "support/SectionFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -143,17 +144,8 @@ TEST(Spe_mSetup, SectionTextInItsOrder) {
 }
 
 void Feed(TSpe& spe, const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '[' || line[0] == ';')
-            continue;
-        std::string key;
-        SplitKeyValue(line, key);
-        spe.ProcessKey(key, line);
-    }
+    FeedSection(text,
+                [&](const std::string& key, const std::string& v) { spe.ProcessKey(key, v); });
 }
 
 TEST(Spe_mSetup, RoundTrip) {

@@ -2,6 +2,7 @@
 
 #include "core/NewStr.h"
 #include "support/Near.h"
+#include "support/SectionFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,7 @@ namespace {
 
 // Feeds a written section back the way the configuration reader does.
 void ReadSection(TDispl& d, const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';' || line[0] == '[')
-            continue;
-        std::string key;
-        SplitKeyValue(line, key);
-        d.ProcessKey(key, line);
-    }
+    FeedSection(text, [&](const std::string& key, const std::string& v) { d.ProcessKey(key, v); });
 }
 
 std::string Written(const TDispl& d) {

@@ -6,6 +6,7 @@
 #include "core/Spe_m.h"
 #include "core/TauxD.h"
 #include "support/GraphRig.h"
+#include "support/SectionFeed.h"
 #include "support/TempHome.h"
 #include "ui/TmerD.h"
 
@@ -66,17 +67,8 @@ std::string Section() {
 }
 
 void ReadSection(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '[' || line[0] == ';')
-            continue;
-        std::string key;
-        SplitKeyValue(line, key);
-        AnalyzeMarkersIni(key, line);
-    }
+    FeedSection(text,
+                [](const std::string& key, const std::string& v) { AnalyzeMarkersIni(key, v); });
 }
 
 TEST_F(Markers, SwitchingOnAndOff) {
