@@ -9,6 +9,7 @@
 #include "core/NewStr.h"
 #include "core/RecIO.h"
 #include "core/TauxD.h"
+#include "core/TmerD.h"
 #include "core/gen_m.h"
 #include "ui/Displ.h"
 #include "ui/InpD.h"
@@ -671,6 +672,14 @@ void InstallTdrHooks() {
     KufHooks.TdrRecalSwitched = [] {
         if (TdrObj)
             TdrObj->ClampBand();
+    };
+    SweepHooks.TdrPrepare = [] { return TdrRunPrepare(); };
+    SweepHooks.TdrStorePoint = [](int32_t p) {
+        if (TdrObj)
+            TdrObj->StorePoint(p);
+    };
+    SweepHooks.TdrSweepEnded = [](bool complete, bool overrange) {
+        TdrSweepEnded(complete, overrange);
     };
     AutoscaleHooks.TdrXValues = []() -> std::span<const Extended> {
         if (!TdrObj)

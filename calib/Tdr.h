@@ -305,8 +305,9 @@ class TTdr : public TAdam {
 extern TTdr* TdrObj;
 
 // Puts the time-domain hooks of the measurement system (grid, band clamp,
-// recalibration switch, TDR display shown) and of Autoscale (the X values)
-// on TdrObj and DisplObj.
+// recalibration switch, TDR display shown), of the sweep loop (prepare,
+// store a point, end of a sweep) and of Autoscale (the X values) on TdrObj
+// and DisplObj.
 void InstallTdrHooks();
 
 // The sweep loop's time-domain steps (for its hooks TdrPrepare,

@@ -1,7 +1,9 @@
 // Settings, the frequency grid, the band and the X units of the time-domain
 // object, against hand computations.
 
+#include "core/TmerD.h"
 #include "support/TdrRig.h"
+#include "ui/TauxD.h"
 
 #include "support/Near.h"
 #include "support/PromptScript.h"
@@ -310,6 +312,21 @@ TEST(TdrSizes, ArraySizeMessage) {
     EXPECT_EQ(ShowTdrArraySizes(), 675840);
     ASSERT_EQ(script.Prompts().size(), 1u);
     EXPECT_NE(script.Prompts()[0].text.find("Total TDR arrays size = 675840"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TdrGrid, TheSweepLoopStepsReachTheTdrObject) {
+    TdrRig r;
+    InstallTdrHooks();
+    ASSERT_TRUE(SweepHooks.TdrSweepEnded);
+    SweepHooks.TdrSweepEnded(false, false); // a sweep that did not finish
+    EXPECT_EQ(r.tdr.GetError(), 71);
+    SweepHooks = TSweepHooks{};
+    KufHooks = TKufHooks{};
+    AutoscaleHooks = TAutoscaleHooks{};
 }
 
 } // namespace
