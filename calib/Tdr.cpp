@@ -14,6 +14,7 @@
 #include "ui/Displ.h"
 #include "ui/InpD.h"
 #include "ui/TauxD.h"
+#include "ui/TmerD.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -680,6 +681,36 @@ void InstallTdrHooks() {
     };
     SweepHooks.TdrSweepEnded = [](bool complete, bool overrange) {
         TdrSweepEnded(complete, overrange);
+    };
+    DisplayHooks.TdrResultValid = [] { return TdrObj && TdrObj->ValidC; };
+    DisplayHooks.TdrConvertResult = [] {
+        if (TdrObj && TraceScreenY)
+            TdrObj->ResultToDisplay(TraceScreenY[0].data());
+    };
+    DisplayHooks.TdrXAxisValid = [] { return !TdrObj || TdrObj->ValidP; };
+    DisplayHooks.TdrRebuildXAxis = [] {
+        if (TdrObj)
+            TdrObj->UpdateXAxis(TdrObj->MethodFT);
+    };
+    DisplayHooks.TdrConvertX = [] {
+        if (TdrObj)
+            TdrObj->XAxisToScreen();
+    };
+    // A measured or loaded spectrum without its result, unless a gated
+    // response stands in the spectrum.
+    DisplayHooks.TdrNeedsTransform = [] {
+        return TdrObj && TdrObj->ValidS && !TdrObj->ValidC && !TdrObj->ValidG;
+    };
+    DisplayHooks.RecomputeTdr = [] {
+        if (!TdrObj || TdrObj->ValidC)
+            return;
+        TTdr& t = *TdrObj;
+        t.Prepare(t.MethodFT, t.Window, t.ResRe.data(), t.ResIm.data(), t.WinTab.data());
+        t.Compute(t.MethodFT, t.DataManip, t.ResRe.data(), t.ResIm.data(), t.WinTab.data(),
+                  t.Bstep);
+        FinishTdr(false);
+        RedrawTraces(false);
+        ConvertForDisplay();
     };
     AutoscaleHooks.TdrXValues = []() -> std::span<const Extended> {
         if (!TdrObj)

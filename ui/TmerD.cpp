@@ -1,5 +1,8 @@
 #include "ui/TmerD.h"
 
+#include "calib/Tdr.h"
+#include "ui/InpD.h"
+
 #include "calib/TauxD.h"
 #include "core/Cable1.h"
 #include "core/FreLong.h"
@@ -822,4 +825,24 @@ void InstallDisplayIntoSweep() {
     };
     SweepHooks.RepaintGraph = [] { RepaintAll(); };
     SweepHooks.FlushGraph = [] { Call(DisplayHooks.GraphChanged); };
+}
+
+void FinishTdr(bool save) {
+    if (!TdrObj)
+        return;
+    TTdr& t = *TdrObj;
+    const int32_t err = t.GetError();
+    if (err == 0) {
+        t.ValidC = true;
+        if (save) {
+            t.SaveRe = t.SpecRe;
+            t.SaveIm = t.SpecIm;
+            bool cancelled = false;
+            t.SaveLoad(0, false, true, cancelled);
+        }
+    } else {
+        ShowMessage(t.ErrorMessage(err));
+    }
+    t.SetError(0);
+    SetShownPoints(t.ValidC ? t.XCount : 0);
 }

@@ -161,6 +161,11 @@ void FindMarkerIndexes();
 void ApplySpeSettings(bool send, bool retry, int tries);
 // The reference level mark of the spectrum analyzer.
 void UpdateRefLevelMark();
+// Ends a time-domain computation: without an error the result becomes
+// valid and, with save (data loaded from a file), the spectrum is kept as
+// the saved copy and written to the recovery file; an error is shown. The
+// error is then cleared and the shown points follow the result.
+void FinishTdr(bool save);
 // Plane extension of the last sweep (see PlaneExtensionOf); 0 without one.
 bool FindPlaneExtension(Extended& value);
 

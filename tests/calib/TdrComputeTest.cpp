@@ -8,6 +8,9 @@
 #include "support/TdrRig.h"
 
 #include "core/Fyzika.h"
+#include "core/TmerD.h"
+#include "ui/TauxD.h"
+#include "ui/TmerD.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +399,60 @@ TEST(TdrBackToSweep, InterpolatesMagnitudeAndUnwrappedPhase) {
     t.SpectrumToSweep(fr.data(), out.data(), static_cast<int32_t>(fr.size()));
     for (std::size_t p = 1; p < fr.size(); ++p)
         EXPECT_TRUE(NearC(out[p], {0.5L, 0}, 1e-12L)) << p;
+}
+
+} // namespace
+
+namespace {
+
+// The display finishes a computation: a result makes the shown points, an
+// error is shown once and leaves the display without data.
+TEST(TdrFinish, ResultOrErrorDecidesTheShownPoints) {
+    TdrRig r;
+    PromptScript script;
+    r.tdr.XCount = 300;
+    r.tdr.SetError(0);
+    FinishTdr(false);
+    EXPECT_TRUE(r.tdr.ValidC);
+    EXPECT_TRUE(DataValid);
+    EXPECT_EQ(ShownPoints, 300);
+    EXPECT_TRUE(script.Prompts().empty());
+
+    r.tdr.Invalidate("C");
+    r.tdr.SetError(78);
+    FinishTdr(false);
+    EXPECT_FALSE(DataValid);
+    EXPECT_EQ(ShownPoints, 0);
+    EXPECT_EQ(r.tdr.GetError(), 0);
+    ASSERT_EQ(script.Of(PromptScript::Kind::Message).size(), 1u);
+    EXPECT_EQ(script.Prompts()[0].text, r.tdr.ErrorMessage(78));
+}
+
+// A time-domain display with a measured spectrum but no result computes it
+// when redrawn.
+TEST(TdrFinish, TheDisplayComputesAMissingResult) {
+    TdrRig r;
+    PromptScript script;
+    Grid(r, 10, false);
+    for (int32_t k = r.tdr.FirstBin; k <= r.tdr.LastBin; ++k) {
+        r.tdr.SpecRe[k] = 0.5L;
+        r.tdr.SpecIm[k] = 0;
+    }
+    r.tdr.ValidS = true;
+    r.tdr.Invalidate("C");
+    r.displ.Typ = DtTrueTdr;
+    InstallTdrHooks();
+    ASSERT_TRUE(DisplayHooks.TdrNeedsTransform());
+    DisplayHooks.RecomputeTdr();
+    EXPECT_TRUE(r.tdr.ValidC);
+    EXPECT_FALSE(DisplayHooks.TdrNeedsTransform());
+    EXPECT_TRUE(DataValid);
+    EXPECT_EQ(ShownPoints, r.tdr.XCount);
+    EXPECT_TRUE(script.Of(PromptScript::Kind::Message).empty());
+    DisplayHooks = TDisplayHooks{};
+    KufHooks = TKufHooks{};
+    SweepHooks = TSweepHooks{};
+    AutoscaleHooks = TAutoscaleHooks{};
 }
 
 } // namespace
