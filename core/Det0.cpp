@@ -120,21 +120,6 @@ bool TDetScanner::Int(int32_t& v) {
     return Token(t) && TokenToInt(t, v);
 }
 
-bool TDetScanner::RealInLine(Extended& v, bool& lineEnd) {
-    lineEnd = false;
-    if (!inLine_ && !Load()) {
-        lineEnd = true;
-        return false;
-    }
-    while (pos_ < line_.size() && IsBlank(line_[pos_]))
-        ++pos_;
-    if (pos_ >= line_.size()) {
-        lineEnd = true;
-        return false;
-    }
-    return Real(v);
-}
-
 bool TDetScanner::Line(std::string& s) {
     if (!inLine_ && !Load()) {
         s.clear();

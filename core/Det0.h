@@ -55,9 +55,6 @@ class TDetScanner {
     // same and gives false.
     bool Real(Extended& v);
     bool Int(int32_t& v);
-    // The next number of the current line only. False, with `lineEnd` set and
-    // nothing consumed, when the line holds no further token.
-    bool RealInLine(Extended& v, bool& lineEnd);
     // The first character of the next line ('\0' for an empty one); the
     // scanner stays in that line. False at the end of the file.
     bool FirstChar(char& c);

@@ -106,10 +106,10 @@ void TRflDet::ReadDetectorFile(TTextFile& f) {
     if (!Contains(l1, "TEMP"))
         in.SkipLine();
 
-    // Code values, one per detector, on one line.
+    // Code values, one per detector; a row may run over several lines and
+    // ends at the first token that is no number.
     int n = 0;
-    bool lineEnd = false;
-    while (in.RealInLine(x, lineEnd)) {
+    while (in.Real(x)) {
         if (n < 4)
             Dets[n].DetCode = x;
         ++n;
@@ -161,7 +161,7 @@ void TRflDet::ReadDetectorFile(TTextFile& f) {
         while (in.Int(k) && k >= D.Law.Nstart && k <= DetLawMaxPolyn) {
             std::array<double, RflDetTempDeg + 1> row{};
             int m = 0;
-            while (in.RealInLine(x, lineEnd)) {
+            while (in.Real(x)) {
                 if (m <= RflDetTempDeg) // longer rows are cut to the table
                     row[m] = static_cast<double>(x);
                 ++m;

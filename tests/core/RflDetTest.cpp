@@ -24,24 +24,24 @@ const char* const GoodBlock = "NONLINEARITY AND TEMP AUTOCAL\r\n"
                               "measured at 25 C\r\n"
                               "\r\n"
                               "@ Calib Data\r\n"
-                              "0 1000 100 10\r\n"
-                              "1 50 -5\r\n"
-                              "2 2 0 0 0 0 0 0 0 9\r\n"
+                              "0 1000 100 10 ;\r\n"
+                              "1 50 -5 ;\r\n"
+                              "2 2 0 0 0 0 0 0 0 9 ;\r\n"
                               "-1 end of rows\r\n"
                               "! detector 2\r\n"
                               "@ Calib Data\r\n"
-                              "0 2000\r\n"
-                              "1 100 10\r\n"
+                              "0 2000 ;\r\n"
+                              "1 100 10 ;\r\n"
                               "#\r\n"
                               "! detector 3\r\n"
                               "@ Calib Data\r\n"
-                              "0 3000\r\n"
-                              "1 150\r\n"
+                              "0 3000 ;\r\n"
+                              "1 150 ;\r\n"
                               "#\r\n"
                               "! reference detector\r\n"
                               "@ Calib Data\r\n"
-                              "0 4000\r\n"
-                              "1 200\r\n"
+                              "0 4000 ;\r\n"
+                              "1 200 ;\r\n"
                               "#\r\n"
                               "& end of detectors\r\n"
                               "temperature sensor\r\n"
@@ -154,6 +154,43 @@ TEST(RflDetBlock, PolynomialBlockRefusesRowZeroAndSkipsALineWithoutTemp) {
     EXPECT_TRUE(r2.det.TempValid);
 }
 
+TEST(RflDetBlock, RowsRunOverLineBreaksUpToTheirFirstNonNumber) {
+    Reader whole;
+    whole.Read(GoodBlock);
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"coefficients broken", "1 50 -5 ;\r\n", "1 50\r\n-5 ;\r\n"},
+        {"blank line inside a row", "1 50 -5 ;\r\n", "1 50\r\n\r\n-5 ;\r\n"},
+        {"index alone, terminator alone", "0 2000 ;\r\n", "0\r\n2000\r\n;\r\n"},
+        {"long row broken", "2 2 0 0 0 0 0 0 0 9 ;\r\n", "2 2 0 0\r\n0 0 0\r\n0 0 9 ;\r\n"},
+        {"code values broken", "1230 1231 1232 1233 codes\r\n", "1230 1231\r\n1232 1233 codes\r\n"},
+    };
+    for (const auto& c : cases) {
+        Reader r;
+        r.Read(Replace(GoodBlock, c.from, c.to));
+        const TRflDet& d = r.det;
+        EXPECT_TRUE(d.TempValid) << c.name;
+        for (int j = 0; j < 4; ++j) {
+            const TRflDetector& D = d.Dets[j];
+            const TRflDetector& W = whole.det.Dets[j];
+            EXPECT_EQ(D.DetCode, W.DetCode) << c.name << " " << j;
+            EXPECT_EQ(D.Law.Npolyn, W.Law.Npolyn) << c.name << " " << j;
+            EXPECT_EQ(D.Deg, W.Deg) << c.name << " " << j;
+            EXPECT_EQ(D.T, W.T) << c.name << " " << j;
+        }
+        EXPECT_EQ(d.Dets[0].Law.Npolyn, 2) << c.name;
+        EXPECT_DOUBLE_EQ(d.Dets[0].T[1][1], -0.005) << c.name;
+        EXPECT_DOUBLE_EQ(d.Dets[1].T[0][0], 2.0) << c.name;
+        EXPECT_EQ(d.Dets[3].DetCode, 1233.0L) << c.name;
+        EXPECT_EQ(d.Temp.N, 8) << c.name;
+        EXPECT_EQ(r.NextLine(), "E") << c.name;
+    }
+}
+
 TEST(RflDetBlock, SectionWithoutCalibDataStaysInvalid) {
     // Letter case counts, and so does a trailing blank.
     for (const char* at : {"@ calib data", "@ Calib Data "}) {
@@ -171,7 +208,7 @@ TEST(RflDetBlock, SectionWithoutCalibDataStaysInvalid) {
 
 TEST(RflDetBlock, RowWithoutCoefficientsClearsEveryTable) {
     Reader r;
-    r.Read(Replace(GoodBlock, "1 100 10\r\n", "1 none\r\n"));
+    r.Read(Replace(GoodBlock, "1 100 10 ;\r\n", "1 none\r\n"));
     EXPECT_FALSE(r.det.TempValid);
     for (const auto& D : r.det.Dets) {
         EXPECT_EQ(D.Deg[0], 0);
@@ -215,7 +252,7 @@ TEST(RflDetBlock, DivisionByNothingRefusesTheBlock) {
 TEST(RflDetBlock, SectionWithoutRowsKeepsItsOrder) {
     Reader r;
     r.det.Dets[2].Law.Npolyn = 4;
-    r.Read(Replace(GoodBlock, "0 3000\r\n1 150\r\n", ""));
+    r.Read(Replace(GoodBlock, "0 3000 ;\r\n1 150 ;\r\n", ""));
     EXPECT_EQ(r.det.Dets[2].Law.Npolyn, 4);
     EXPECT_TRUE(r.det.TempValid);
 }
