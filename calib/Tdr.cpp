@@ -1094,17 +1094,6 @@ void PutPieces(TRecWriter& w, int tag, const std::string& text) {
     }
 }
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    QFile f(QString::fromStdString(path));
-    if (path.empty() || !f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray b = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    bytes.assign(b.begin(), b.end());
-    return true;
-}
-
 TFileDlgParams TdrDialog(const std::string& path, bool save) {
     TFileDlgParams p;
     p.Save = save;
@@ -1250,7 +1239,7 @@ bool TTdr::SaveLoad(int32_t mode, bool autoRun, bool nonInteractive, bool& cance
         }
     }
     std::vector<uint8_t> bytes;
-    if (!ReadBytes(path, bytes))
+    if (!ReadFileBytes(path, bytes))
         return false;
     TTdrFileData d;
     const int32_t res = DecodeTdrFile(bytes.data(), bytes.size(), d);

@@ -105,6 +105,17 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     return WriteWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    QFile f(QString::fromStdString(path));
+    if (path.empty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray b = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    bytes.assign(b.begin(), b.end());
+    return true;
+}
+
 bool ReadTxtFreList(const std::string& path, std::vector<int32_t>& list, bool& readFailed) {
     list.clear();
     readFailed = false;
@@ -359,17 +370,6 @@ std::unique_ptr<TFreFileData> CurrentData() {
         CalToFile(cal, kind, d->Cal[static_cast<std::size_t>(c)]);
     }
     return d;
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    QFile f(QString::fromStdString(path));
-    if (path.empty() || !f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray b = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    bytes.assign(b.begin(), b.end());
-    return true;
 }
 
 bool WriteBinFreList(bool Quiet, std::string& Path, std::array<bool, 13>& Found,

@@ -60,6 +60,8 @@ bool IsInvalidPoint(const complex& g);
 // one): false, with any previous file intact, when it could not.
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool WriteWholeFile(const std::string& path, const std::string& text);
+// The whole file; false when it cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // --- Text frequency lists -------------------------------------------------
 // Most entries a frequency list holds.

@@ -646,6 +646,11 @@ bool BeginPowerMeterZeroing() {
             MessageDlg("Power meter is not zeroed", TMsgDlgType::Warning, mbOK);
         return false;
     }
+    if (SweepHooks.ZeroButton)
+        SweepHooks.ZeroButton("&Abort");
+    k.Running = true;
+    if (MauxHooks.StatusText)
+        MauxHooks.StatusText("MEASURING OFFSET...");
     return true;
 }
 

@@ -312,7 +312,9 @@ bool UpdateMrkFormCaption();
 // Simulation: the model's zeroing, always completed.
 void ZeroPowerMeter();
 // Steps shared by both bodies: abort a zeroing in progress, refuse without
-// the scalar analyzer, ask to disconnect the detector. True to go on.
+// the scalar analyzer, ask to disconnect the detector; when going on, the
+// zero button becomes "&Abort", the run flag is set and the status says
+// "MEASURING OFFSET...". True to go on.
 bool BeginPowerMeterZeroing();
 // The end of a successful zeroing: Running false, Zeroed, "&Zero",
 // "Completed" for 1000 ms.

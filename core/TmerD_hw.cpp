@@ -80,11 +80,6 @@ void ZeroPowerMeter() {
         return;
     TRunScope scope;
     TKuf& k = *KufObj;
-    if (SweepHooks.ZeroButton)
-        SweepHooks.ZeroButton("&Abort");
-    k.Running = true;
-    if (MauxHooks.StatusText)
-        MauxHooks.StatusText("MEASURING OFFSET...");
     SendControl(Cmd::DoZeroPwm);
     const int32_t r = WaitForResponse(Cmd::DoZeroPwm, 3);
     if (r == 0) {

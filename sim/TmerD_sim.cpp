@@ -68,12 +68,6 @@ void ZeroPowerMeter() {
     if (!BeginPowerMeterZeroing())
         return;
     TRunScope scope;
-    TKuf& k = *KufObj;
-    if (SweepHooks.ZeroButton)
-        SweepHooks.ZeroButton("&Abort");
-    k.Running = true;
-    if (MauxHooks.StatusText)
-        MauxHooks.StatusText("MEASURING OFFSET...");
-    k.SimZeroPwm();
+    KufObj->SimZeroPwm();
     PowerMeterZeroed();
 }
