@@ -7,6 +7,7 @@
 #include "sim/FiltMain.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
+#include "ui/Main.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 TDlgModelHooks DlgModelHooks;
 TDlgModel* DlgModel = nullptr;
@@ -368,4 +370,30 @@ void TDlgModel::bCblMenuClick() {
     if (DlgModelHooks.OpenCableManager)
         DlgModelHooks.OpenCableManager();
     FillCable();
+}
+
+namespace {
+
+// Layout sections written after the resonator window's, in their order.
+constexpr const char* SectionsAfterReson[] = {"StatusForm", "TrackFrm", "Im3Frm",
+                                              "MemoForm",   "MrkForm",  "MswList"};
+
+bool IsAfterReson(const TLayoutWriter& w) {
+    return std::any_of(std::begin(SectionsAfterReson), std::end(SectionsAfterReson),
+                       [&](const char* s) { return w.Section == s; });
+}
+
+} // namespace
+
+void AddModelLayoutWriter(std::vector<TLayoutWriter>& writers) {
+    auto at = std::find_if(writers.begin(), writers.end(),
+                           [](const TLayoutWriter& w) { return w.Section == "ResonForm"; });
+    if (at != writers.end())
+        ++at;
+    else
+        at = std::find_if(writers.begin(), writers.end(), IsAfterReson);
+    writers.insert(at, TLayoutWriter{Section, [](TIniFile& ini) {
+                                         if (DlgModel)
+                                             DlgModel->WriteStp(ini);
+                                     }});
 }

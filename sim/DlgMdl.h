@@ -11,12 +11,14 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TIniFile;
+struct TLayoutWriter;
 class TRadioGroup;
 
 // What the window opens that is not its own. Each does nothing until its
@@ -88,3 +90,8 @@ extern const char* const ModelNotesText;
 
 // The window the program keeps for its whole run; null until created.
 extern TDlgModel* DlgModel;
+
+// Registers the writer of DlgModel's section "ModelForm" right after the
+// resonator window's section (before the sections that follow it when the
+// resonator window has none yet).
+void AddModelLayoutWriter(std::vector<TLayoutWriter>& writers);

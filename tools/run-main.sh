@@ -6,9 +6,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/install-deps.sh"
 bash "$here/tools/build.sh"
 build=${BUILD_DIR:-$here/build}
-if [ ! -x "$build/app/tollak" ]; then
-  echo "Built the libraries, the instrument program selvik ($build/app/selvik), tests and benchmarks."
-  echo "The simulation program tollak is not built yet, so there is no measurement to run without an instrument."
-  exit 0
+tollak="$build/app/tollak"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$tollak" "$@"
 fi
-exec "$build/app/tollak" "$@"
+echo "No display: tollak cannot show its window here, and its unattended run is not built yet." >&2
+exit 1

@@ -5,11 +5,13 @@
 #include "core/Globals.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
+#include "core/NewRut.h"
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
+#include "ui/MainEdition.h"
 #include "ui/Startup.h"
 #include "ui/UiPrompt.h"
 
@@ -156,6 +158,7 @@ int RunProgram(int argc, char** argv) {
     StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
     form->BuildTdrRangeMenu();
     form->BuildDisplayMenu();
+    Randomize();
     form->AutoIniFile = std::make_unique<TIniFile>(TForm1::GetAutoIniFilepath());
     const QRect avail = QGuiApplication::primaryScreen()
                             ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -165,6 +168,7 @@ int RunProgram(int argc, char** argv) {
                       ini.ReadInteger("SelvikForm", "Top", avail.top()),
                       ini.ReadInteger("SelvikForm", "Width", avail.width() - 10),
                       ini.ReadInteger("SelvikForm", "Height", avail.height() - 10));
+    InstallEditionShell(*form);
     form->show();
 
     TStartup s;
@@ -182,6 +186,7 @@ int RunProgram(int argc, char** argv) {
         form->setWindowTitle(QString::fromLatin1(s.Caption.c_str()));
     form->EnableDevButtons();
     form->PressDevButtons();
+    CreateEditionWindows(*form);
     const int rc = app.exec();
     FreeGlobals();
     return rc;

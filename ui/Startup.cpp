@@ -1,10 +1,15 @@
 #include "ui/Startup.h"
 
+#include "core/Edition.h"
+#include "core/Kuf.h"
 #include "core/Maux.h"
+#include "core/Spe_m.h"
+#include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/InpD.h"
 
 #include <cstdint>
+#include <cstdio>
 
 TStartupHooks StartupHooks;
 
@@ -49,4 +54,43 @@ int CheckServerVersion() {
         "  -  Press Ignore to continue and install later (ignore error messages).\r\n"
         "  -  Press Abort to terminate Selvik.";
     return MessageDlg(text, TMsgDlgType::Error, mbOK | mbAbort | mbIgnore | mbHelp, 2);
+}
+
+void AbandonStartup(TStartup& s, const std::string& reason, bool box) {
+    ArunErrStr = reason;
+    if (AutoRun) {
+        std::fprintf(stderr, "%s - the program must terminate\n", reason.c_str());
+        WriteAutoRunError(reason);
+    } else if (box) {
+        MessageDlg(reason + " - the program must terminate", TMsgDlgType::Error, mbOK);
+    }
+    s.MustTerminate = true;
+    s.AbortPgm = true;
+}
+
+void FinishStartSystem(TStartup& s) {
+    if (StartupHooks.PrepareRflCal)
+        StartupHooks.PrepareRflCal();
+    TKuf& k = *KufObj;
+    k.Refl->Active = k.Refl->CalOK;
+    k.Skalar->Active = k.Skalar->Present;
+    k.Spe->Active = k.Spe->Present;
+    k.UpdateMode();
+    if (k.NoDeviceEnabled()) {
+        int answer = mrAbort;
+        if (!AutoRun)
+            answer = StartupHooks.NoDeviceDialog
+                         ? StartupHooks.NoDeviceDialog()
+                         : MessageDlg("Error: No device is enabled.", TMsgDlgType::Error,
+                                      mbAbort | mbIgnore | mbHelp);
+        if (answer == mrAbort) {
+            AbandonStartup(s, "No measurement device (Rfl, Spe, Sca) enabled", false);
+            return;
+        }
+    }
+    if (StartupHooks.HideUnusedMenus)
+        StartupHooks.HideUnusedMenus();
+    if (StartupHooks.LoadSetup)
+        StartupHooks.LoadSetup(UserDir + Edition::AutoSetupFile);
+    s.BSaveStp = true;
 }

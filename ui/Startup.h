@@ -6,9 +6,9 @@
 // StartupHooks, what it decides comes back in TStartup.
 //
 // Edition seam: StartSystem has an instrument body (Startup_hw.cpp) and a
-// simulation body. Both fill TStartup as described there; the simulation
-// body has no link, version check or file transfer, so only the no-device
-// answer can end it.
+// simulation body (sim/Startup_sim.cpp). Both fill TStartup as described
+// there; the simulation body has no link, version check or file transfer,
+// so only the no-device answer can end it.
 //
 // During an unattended run (AutoRun) nothing waits for a person: every
 // failure is printed on standard error and written to the run's report, the
@@ -63,3 +63,13 @@ int CheckServerVersion();
 // AbortPgm and MustTerminate are set and, in an unattended run, the report
 // has been written.
 void StartSystem(TStartup& s);
+
+// The part both bodies share, after the caption is known: the master
+// calibration, the active measuring functions, the no-device check, the
+// menus, the automatic setup, and BSaveStp.
+void FinishStartSystem(TStartup& s);
+
+// Ends the start-up for `reason` (kept in ArunErrStr): in an unattended run
+// printed and written to the report, otherwise told in an error box when
+// `box`; sets AbortPgm and MustTerminate.
+void AbandonStartup(TStartup& s, const std::string& reason, bool box);

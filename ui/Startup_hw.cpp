@@ -2,48 +2,26 @@
 
 #include "core/Commun.h"
 #include "core/Daq_m.h"
-#include "core/Edition.h"
 #include "core/FilesWin.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
 #include "core/RS232.h"
 #include "core/Spe_m.h"
 #include "core/TrnsFil.h"
-#include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "ui/AutoRun.h"
 #include "ui/InpD.h"
-
-#include <cstdio>
-
-namespace {
-
-// A failure that ends the program: told to the user, or in an unattended
-// run printed and written to the report.
-void Fatal(TStartup& s, const std::string& reason, bool box) {
-    ArunErrStr = reason;
-    if (AutoRun) {
-        std::fprintf(stderr, "%s - the program must terminate\n", reason.c_str());
-        WriteAutoRunError(reason);
-    } else if (box) {
-        MessageDlg(reason + " - the program must terminate", TMsgDlgType::Error, mbOK);
-    }
-    s.MustTerminate = true;
-    s.AbortPgm = true;
-}
-
-} // namespace
 
 void StartSystem(TStartup& s) {
     InitRs232Obj(0);
     int r = ConnectServer();
     if (r == mrOk) {
         if (!SendChunkSize(ChunkSize)) {
-            Fatal(s, "File chunk transfer error", true);
+            AbandonStartup(s, "File chunk transfer error", true);
             return;
         }
     } else {
-        Fatal(s, "Communication via COM port fail", true);
+        AbandonStartup(s, "Communication via COM port fail", true);
         return;
     }
     r = CheckServerVersion();
@@ -51,7 +29,7 @@ void StartSystem(TStartup& s) {
         r = StartupHooks.UploadServer ? StartupHooks.UploadServer() : mrIgnore;
     if (r == mrAbort) {
         // The version box's own answer: the report names why when we know.
-        Fatal(s, ArunErrStr, false);
+        AbandonStartup(s, ArunErrStr, false);
         return;
     }
     if (!AutoRun)
@@ -80,27 +58,5 @@ void StartSystem(TStartup& s) {
     GetProgramInfo(fileLine, description, version, copyright);
     s.Caption = k.TypeName + " Microwave Analyzer (" + CommInterfaceName(CommInterface) + ")" +
                 " V " + version;
-    if (StartupHooks.PrepareRflCal)
-        StartupHooks.PrepareRflCal();
-    k.Refl->Active = k.Refl->CalOK;
-    k.Skalar->Active = k.Skalar->Present;
-    k.Spe->Active = k.Spe->Present;
-    k.UpdateMode();
-    if (k.NoDeviceEnabled()) {
-        int answer = mrAbort;
-        if (!AutoRun)
-            answer = StartupHooks.NoDeviceDialog
-                         ? StartupHooks.NoDeviceDialog()
-                         : MessageDlg("Error: No device is enabled.", TMsgDlgType::Error,
-                                      mbAbort | mbIgnore | mbHelp);
-        if (answer == mrAbort) {
-            Fatal(s, "No measurement device (Rfl, Spe, Sca) enabled", false);
-            return;
-        }
-    }
-    if (StartupHooks.HideUnusedMenus)
-        StartupHooks.HideUnusedMenus();
-    if (StartupHooks.LoadSetup)
-        StartupHooks.LoadSetup(UserDir + Edition::AutoSetupFile);
-    s.BSaveStp = true;
+    FinishStartSystem(s);
 }

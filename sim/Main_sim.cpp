@@ -1,0 +1,41 @@
+// Simulation body of the shell seam (see ui/MainEdition.h).
+
+#include "ui/MainEdition.h"
+
+#include "sim/DlgMdl.h"
+#include "sim/FiltMain.h"
+#include "ui/InpD.h"
+#include "ui/Main.h"
+#include "ui/Startup.h"
+
+#include <QAction>
+
+void InstallEditionShell(TForm1& form) {
+    TForm1* f = &form;
+    // The simulation's pruning keeps the model menu.
+    StartupHooks.HideUnusedMenus = [f] {
+        f->HideUnusedMenus();
+        f->Item("Model1")->setVisible(true);
+    };
+    f->SetCommand("Model1Click", [](QAction*) {
+        if (!DlgModel)
+            return;
+        DlgModel->show();
+        DlgModel->raise();
+        DlgModel->activateWindow();
+    });
+    for (const char* c : {"miDownLoadClick", "miUploadClick", "miUpdSrvClick"})
+        f->SetCommand(c, [](QAction*) { ShowMessage("Inactive in simulation"); });
+}
+
+void CreateEditionWindows(TForm1& form) {
+    if (!FiltForm) {
+        FiltForm = new TFiltForm(&form);
+        QObject::connect(FiltForm, &QObject::destroyed, [] { FiltForm = nullptr; });
+    }
+    if (!DlgModel) {
+        DlgModel = new TDlgModel(form.AutoIniFile.get(), &form);
+        QObject::connect(DlgModel, &QObject::destroyed, [] { DlgModel = nullptr; });
+    }
+    AddModelLayoutWriter(form.LayoutWriters);
+}
