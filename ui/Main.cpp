@@ -14,6 +14,7 @@
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "ui/InpD.h"
+#include "ui/MainItems.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -33,6 +34,8 @@
 
 TMainHooks MainHooks;
 TForm1* Form1 = nullptr;
+
+using namespace MainItems;
 
 std::string StripAmpersands(const std::string& caption) {
     std::string out;
@@ -459,6 +462,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->setObjectName("Timer1");
     InstallOwnCommands();
     InstallDeviceCommands();
+    InstallStateCommands();
     NastavRozneMenuPreTdr(false);
 }
 
@@ -679,7 +683,7 @@ void TForm1::BuildAdcMenu() {
 namespace {
 
 bool IsTdr() {
-    return MainHooks.IsTdrDisplay && MainHooks.IsTdrDisplay();
+    return TdrDisplayShown();
 }
 TRefl* Refl() {
     return KufObj ? KufObj->Refl.get() : nullptr;
@@ -951,23 +955,12 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-const char* YesNo(bool b) {
-    return b ? "YES" : "NO";
-}
-const char* OffOn(bool b) {
-    return b ? "ON" : "OFF";
-}
-
 const char* const TrkWords[] = {"OFF",     "Basic",   "Harmo", "Subh",    "Shift",
                                 "Combi",   "IM3 -",   "IM3 +", "Mix1 IF", "Mix2 IF",
                                 "Mix1 LO", "Mix2 LO", "Image"};
 const char* const GainWords[] = {"Manual", "Auto", "Adaptive"};
 const char* const RbwWords[] = {"300 kHz", "10 kHz"};
 const char* const DcOffsWords[] = {"No removal", "Each sweep", "Each point"};
-
-template <std::size_t N> const char* Word(const char* const (&table)[N], int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < N ? table[i] : "";
-}
 
 int Width(int trace) {
     return MainHooks.TraceWidth ? MainHooks.TraceWidth(trace) : 1;
@@ -976,21 +969,6 @@ int Width(int trace) {
 } // namespace
 
 namespace {
-
-// Shorthands on the main window's items.
-struct TItems {
-    TForm1& f;
-    QAction* operator()(const char* name) const { return f.Item(name); }
-    void Cap(const char* name, const std::string& caption) const {
-        f.Item(name)->setText(QString::fromLatin1(caption.c_str()));
-    }
-    void Check(const char* name, bool on) const {
-        QAction* a = f.Item(name);
-        a->setCheckable(true);
-        a->setChecked(on);
-    }
-    void Enable(const char* name, bool on) const { f.Item(name)->setEnabled(on); }
-};
 
 // Calibration items of an analyzer: Normal and Semivector offered when
 // present; the selected kind is the checked one.

@@ -78,6 +78,14 @@ struct TMainHooks {
     // again; the recalibration procedure's window.
     std::function<void()> LoadMasterCal;
     std::function<void()> RunRecalibration;
+    // Tool windows the View and Tools menus check (default: not visible).
+    std::function<bool()> StatusWindowVisible;
+    std::function<bool()> MemoWindowVisible;
+    std::function<bool()> DebugWindowVisible;
+    std::function<bool()> PowerMeterWindowVisible;
+    std::function<bool()> Im3WindowVisible;
+    // The markers window's caption follows the reference trace's shown flag.
+    std::function<void()> MarkerWindowCaption;
 };
 
 // What DeviceViews is told.
@@ -140,6 +148,14 @@ class TForm1 : public QMainWindow {
     std::string LastSpePowFontName;
     bool LastSpePowFontBold = false;
     bool LastSpePowUnitDbm = true;
+    // Picture type of saved and copied graphs: 0 BMP, 1 JPEG, 2 GIF.
+    int32_t PicTyp = 1;
+    // Loading a results file asks whether its information annotates the graph.
+    bool CaptionDialog = false;
+    // The graph window's date/time, generator-power and power-sum labels.
+    bool ShowTime = false;
+    bool ShowGenPow = false;
+    bool ShowSpePow = false;
 
     // --- Menus and buttons -------------------------------------------------
     void EnableDisableMainMenu(bool Enbl);
@@ -157,6 +173,23 @@ class TForm1 : public QMainWindow {
                          bool radio, int tag);
     void AddMenuItems(QMenu* parent, const std::vector<std::string>& captions,
                       const std::string& handler, const std::vector<int>& tags);
+
+    // --- Menu states (ui/MainStates.cpp) ------------------------------------
+    // Each runs when its menu opens and writes only captions, checks,
+    // enabling and visibility of that menu's items, from the current
+    // values; nothing is refreshed in between. Exceptions: TDR1Click enters
+    // the time-domain mode first, Trace1Click hides a reference trace the
+    // display cannot show.
+    void File1Click();
+    void UpdateDisplayMenu();
+    void TDR1Click();
+    // The TDR range items from the time-domain object's range table.
+    void NaplnRangeMenu();
+    void Trace1Click();
+    void Limit1Click();
+    void UpdateMarkersMenu();
+    void Tools1Click();
+    void UpdateViewMenu();
 
     // --- Measuring devices (0 reflectometer, 1 scalar, 2 spectrum) ---------
     // The Active toggle; `fromMenu` shows the keep-one-device notice.
@@ -199,6 +232,7 @@ class TForm1 : public QMainWindow {
     void BuildToolBar();
     void InstallOwnCommands();
     void InstallDeviceCommands();
+    void InstallStateCommands();
     QAction* AddItem(QMenu* parent, const std::string& name, const std::string& caption,
                      const std::string& handler);
     void Register(const std::string& name, QAction* action, QMenu* menu = nullptr);
@@ -212,6 +246,10 @@ class TForm1 : public QMainWindow {
 
 // The one main window; null until the program creates it.
 extern TForm1* Form1;
+
+// The display shows a time-domain type: MainHooks.IsTdrDisplay when
+// installed, else the display description (false without one).
+bool TdrDisplayShown();
 
 // Caption text without access-key ampersands ("&Max Frame && Child" gives
 // "Max Frame & Child").
