@@ -12,6 +12,7 @@
 #include "ui/MrkD.h"
 #include "ui/TmerD.h"
 
+#include "support/ItemState.h"
 #include "support/PromptScript.h"
 #include "support/TdrRig.h"
 #include "support/UiApp.h"
@@ -349,16 +350,7 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
         markersVisible = statusVisible = im3Visible = trackVisible = false;
         c.set();
         Open(c.menu);
-        QAction* a = I(c.item);
-        ASSERT_NE(a, nullptr);
-        if (c.caption)
-            EXPECT_EQ(a->text().toStdString(), c.caption);
-        if (c.enabled >= 0)
-            EXPECT_EQ(a->isEnabled(), c.enabled == 1);
-        if (c.checked >= 0)
-            EXPECT_EQ(a->isChecked(), c.checked == 1);
-        if (c.visible >= 0)
-            EXPECT_EQ(a->isVisible(), c.visible == 1);
+        ExpectItemState(I(c.item), c.caption, c.enabled, c.checked, c.visible);
     }
     EXPECT_TRUE(prompts.Prompts().empty());
 }

@@ -7,6 +7,7 @@
 #include "core/Spe_m.h"
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
+#include "support/ItemState.h"
 #include "support/KufRig.h"
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
@@ -733,14 +734,7 @@ TEST_F(MainFormTest, MenuStatesFollowTheValues) {
         k.Daq.DaqSetup.AutoRng = 1;
         c.set();
         form->Command(c.menu);
-        QAction* a = I(c.item);
-        ASSERT_NE(a, nullptr);
-        if (c.caption)
-            EXPECT_EQ(a->text().toStdString(), c.caption);
-        if (c.enabled >= 0)
-            EXPECT_EQ(a->isEnabled(), c.enabled == 1);
-        if (c.checked >= 0)
-            EXPECT_EQ(a->isChecked(), c.checked == 1);
+        ExpectItemState(I(c.item), c.caption, c.enabled, c.checked);
     }
 }
 
