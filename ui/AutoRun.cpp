@@ -1,9 +1,17 @@
 #include "ui/AutoRun.h"
 
+#include "calib/Tdr.h"
 #include "core/Edition.h"
 #include "core/FilesWin.h"
 #include "core/NewStr.h"
+#include "core/TauxD.h"
+#include "core/TmerD.h"
 #include "core/WinDirs.h"
+#include "ui/Displ.h"
+#include "ui/FileCmds.h"
+#include "ui/InpD.h"
+#include "ui/Startup.h"
+#include "ui/TmerD.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -102,4 +110,96 @@ bool WriteAutoRunError(const std::string& reason) {
         "AutoRun procedure fail:\r\n" + reason + "\r\nTry interactive mode\r\n";
     f.write(text.data(), static_cast<qint64>(text.size()));
     return f.commit();
+}
+
+namespace {
+
+class TAutoRunPrompts final : public TPromptHandler {
+  public:
+    int InputDialog(const std::string& caption, const std::string& prompt, const std::string& deflt,
+                    std::string& result) override {
+        Tell(caption + ": " + prompt);
+        result = deflt;
+        return mrCancel;
+    }
+    int MessageDlg(const std::string& text, TMsgDlgType, unsigned buttons, int) override {
+        Tell(text);
+        return DefaultButtonResult(buttons);
+    }
+    void TimedMessage(const std::string&, int) override {}
+    void Beep() override {}
+
+    std::string Last;
+
+  private:
+    void Tell(const std::string& text) {
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        std::fprintf(stderr, "%s\n", line.c_str());
+        Last = line;
+    }
+};
+
+TAutoRunPrompts AutoRunPrompts;
+
+} // namespace
+
+void InstallAutoRunPrompts() {
+    SetPromptHandler(&AutoRunPrompts);
+}
+
+std::string LastAutoRunMessage() {
+    return AutoRunPrompts.Last;
+}
+
+void InstallAutoRunHooks() {
+    ResultHooks.AutoRun = [](std::string& out, std::string& setup, bool& addFreq) {
+        if (!AutoRun)
+            return false;
+        out = ArunOutFile;
+        setup = ArunStpFile;
+        addFreq = ArunAddFreqData;
+        return true;
+    };
+    TdrHooks.AutoRunOutput = [] { return AutoRun ? ArunOutFile : std::string{}; };
+    TdrHooks.AutoRunSetup = [] { return AutoRun ? ArunStpFile : std::string{}; };
+}
+
+int DoAutoRun() {
+    if (!AutoRun)
+        return 0;
+    const bool keepOneShot = OneShot;
+    AutoRunPrompts.Last.clear();
+    if (StartupHooks.LoadSetup)
+        StartupHooks.LoadSetup(ArunStpFile);
+    std::string reason;
+    if (!ArunAsTxt && DisplObj && DisplObj->IsTdrDisplay()) {
+        // The name was found free as ".bid"; the file written is ".tdr".
+        ArunOutFile = FreeOutputName(ArunOutFile, ".tdr");
+        if (ArunOutFile.empty())
+            reason = "No free output file name";
+    }
+    if (reason.empty()) {
+        OneShot = true;
+        RepaintAll();
+        RunStop();
+        if (ArunAsTxt)
+            SaveResultsAsText(false);
+        else
+            SaveResults(true);
+        if (!Exists(ArunOutFile))
+            reason = LastAutoRunMessage().empty() ? "No results were written to " + ArunOutFile
+                                                  : LastAutoRunMessage();
+    }
+    OneShot = keepOneShot;
+    if (reason.empty())
+        return 0;
+    ArunErrStr = reason;
+    std::fprintf(stderr, "AutoRun procedure fail: %s\n", reason.c_str());
+    if (!ArunOutFile.empty())
+        WriteAutoRunError(reason);
+    AutoRun = false;
+    return 1;
 }

@@ -36,3 +36,25 @@ bool WriteAutoRunError(const std::string& reason);
 
 // Why the start-up failed (the report's second line).
 extern std::string ArunErrStr;
+
+// The run after a completed start-up: the setup named on the command line
+// (through StartupHooks.LoadSetup), one sweep in one-shot mode, then the
+// output file: a tab-separated text table, or the measured-data file (the
+// TDR results file, extension ".tdr" on the first free name, when the
+// setup shows a time-domain display). The one-shot setting is restored.
+// Returns the process's exit status: 0 when the output file was written;
+// otherwise 1, with the failure report in its place (the last message the
+// run gave, or why nothing was written) and the reason on standard error.
+// Nothing, and 0, when no unattended run is active.
+int DoAutoRun();
+
+// The prompt handler of an unattended run: nobody is asked. Every message
+// and question goes to standard error and is kept (LastAutoRunMessage);
+// boxes get the quiet default's answer, inputs their default text.
+void InstallAutoRunPrompts();
+std::string LastAutoRunMessage();
+
+// Points the result writers (ResultHooks.AutoRun) and the time-domain file
+// (TdrHooks.AutoRunOutput, AutoRunSetup) at the run's output file, setup
+// file and A setting while AutoRun is set.
+void InstallAutoRunHooks();

@@ -9,10 +9,12 @@
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
+#include "ui/FileCmds.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/MainEdition.h"
 #include "ui/Startup.h"
+#include "ui/TmerD.h"
 #include "ui/UiPrompt.h"
 
 #include <QApplication>
@@ -64,20 +66,25 @@ bool CheckSingleInstance() {
         InstanceServer->listen(ServerName());
         QObject::connect(InstanceServer, &QLocalServer::newConnection, [] {
             while (QLocalSocket* s = InstanceServer->nextPendingConnection()) {
-                s->deleteLater();
+                QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
                 if (Form1) {
                     if (Form1->isMinimized())
                         Form1->showNormal();
                     Form1->raise();
                     Form1->activateWindow();
+                    // The asking copy tells "found" only when a window came up.
+                    s->write("1");
+                    s->flush();
                 }
+                s->disconnectFromServer();
             }
         });
         return false;
     }
     QLocalSocket s;
     s.connectToServer(ServerName());
-    const bool found = s.waitForConnected(2000);
+    const bool found =
+        s.waitForConnected(2000) && (s.bytesAvailable() > 0 || s.waitForReadyRead(5000));
     const std::string word = Edition::ProgramWord;
     std::fprintf(
         stderr, "%s\n",
@@ -129,8 +136,11 @@ int RunProgram(int argc, char** argv) {
     if (made == ProfileDirCreated)
         CopyDefaultFiles(exeDir);
     ParseCommandLine(params);
-    if (!AutoRun)
+    if (AutoRun)
+        InstallAutoRunPrompts();
+    else
         InstallUiPrompts();
+    InstallAutoRunHooks();
 
     auto* form = new TForm1;
     Form1 = form;
@@ -156,6 +166,13 @@ int RunProgram(int argc, char** argv) {
     };
     StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
     StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
+    StartupHooks.UploadServer = [] { return UploadServer(); };
+    FileCmdHooks.StatusPanel = [](int panel, const std::string& t) {
+        Form1->SetPanel(panel, t);
+        Form1->repaint();
+    };
+    FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
+    InstallDisplayIntoSweep();
     form->BuildTdrRangeMenu();
     form->BuildDisplayMenu();
     Randomize();
@@ -187,6 +204,12 @@ int RunProgram(int argc, char** argv) {
     form->EnableDevButtons();
     form->PressDevButtons();
     CreateEditionWindows(*form);
+    if (AutoRun) {
+        const int status = DoAutoRun();
+        form->close();
+        FreeGlobals();
+        return status;
+    }
     const int rc = app.exec();
     FreeGlobals();
     return rc;

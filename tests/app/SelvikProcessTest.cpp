@@ -1,0 +1,239 @@
+// The real selvik program started as a process: offscreen, HOME at a
+// temporary folder, its serial port on the instrument-server emulator's
+// pseudo-terminal (the user folder's "RS232.CFG" names it).
+
+#include "core/Kuf.h"
+#include "core/Maux.h"
+#include "core/RecIO.h"
+#include "core/Spe_m.h"
+#include "core/TauxD.h"
+#include "support/EmuLink.h"
+#include "support/EmuPoints.h"
+#include "support/InstrEmu.h"
+#include "support/Near.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t MHz = 100000;
+
+// What the scripted device measures at point i.
+int32_t PointFre(int i) {
+    return 100 * MHz + i * 3 * MHz;
+}
+long double PointSpe(int i) {
+    return -30.0L - 0.05L * i;
+}
+
+class SelvikProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureCoreApp();
+        ASSERT_TRUE(emu_.Ok());
+        userDir_ = home_.Path() + "/Korlin/Selvik/";
+        // Short per-byte read time-outs keep a silent server's failure quick.
+        home_.WriteFile("Korlin/Selvik/RS232.CFG",
+                        "[RS232 configuration]\r\nPORTNUM=" + emu_.SlavePath() +
+                            "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n");
+        home_.WriteFile("Korlin/Selvik/VANTOR.CFG",
+                        "[Measurement system configuration]\r\nDEVNAME=Vantor Proc\r\n"
+                        "SERNUM=P-1\r\n");
+        std::vector<TEmuPoint> pts(2048);
+        for (int i = 0; i < 2048; ++i) {
+            TEmuPoint& p = pts[static_cast<std::size_t>(i)];
+            p.Fre = PointFre(i);
+            p.Spe = static_cast<uint16_t>(std::llround((PointSpe(i) - SpeMinDbm) * SpeCountsPerDb));
+            p.Temp = 123456;
+        }
+        device_.SetPoints(pts);
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(home_.Path()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(QString::fromStdString(home_.Path()));
+        p->start(SELVIK_PROGRAM, args);
+        return p;
+    }
+
+    // Runs the program to its end; false when it did not end in time.
+    bool Run(const QStringList& args, int deadlineMs, int& exitCode, std::string& err,
+             qint64* elapsed = nullptr) {
+        QElapsedTimer t;
+        t.start();
+        auto p = Start(args);
+        const bool ended = p->waitForFinished(deadlineMs);
+        if (elapsed)
+            *elapsed = t.elapsed();
+        if (!ended) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        err = p->readAllStandardError().toStdString();
+        return ended;
+    }
+
+    TempHome home_;
+    InstrumentEmulator emu_;
+    EmuPointDevice device_{emu_};
+    std::string userDir_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : line) {
+        if (c == '\t') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// Half a count of the spectrum reading, and the text's 7 decimals.
+constexpr long double SpeTol = 0.5L / SpeCountsPerDb + 1e-6L;
+
+TEST_F(SelvikProcess, AutomaticRunWritesWhatTheInstrumentMeasured) {
+    struct Case {
+        const char* what;
+        const char* arg;   // the T parameter
+        const char* wrote; // the file expected, in the user folder
+        bool text;
+    };
+    const Case cases[] = {
+        {"text table", "T=run.txt", "run.txt", true},
+        {"binary results", "T=run", "run.bid", false},
+        // The name is taken: the first free numbered name of the same kind.
+        {"taken name", "T=run.txt", "0001.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int code = 0;
+        std::string err;
+        const int framesBefore = device_.FramesSent();
+        ASSERT_TRUE(Run({c.arg}, 60000, code, err)) << err << emu_.Log();
+        EXPECT_EQ(code, 0) << err;
+        const std::string path = userDir_ + c.wrote;
+        const std::string bytes = ReadWholeFile(path);
+        ASSERT_FALSE(bytes.empty()) << path << "\n" << err;
+        // One sweep: every point the device sent, once.
+        const auto n = static_cast<std::size_t>(device_.FramesSent() - framesBefore);
+        ASSERT_GT(n, 1u) << err << emu_.Log();
+        if (c.text) {
+            const auto lines = Lines(bytes);
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[0].rfind("AutoRun: Setup=", 0), 0u) << lines[0];
+            // Title row, then one row per point: frequency in Hz, then the
+            // shown traces; the spectrum is the last column.
+            const auto titles = Fields(lines[1]);
+            ASSERT_EQ(titles.back(), "Spectr") << lines[1];
+            std::size_t rows = 0;
+            for (std::size_t i = 2; i < lines.size() && !lines[i].empty(); ++i, ++rows) {
+                const auto f = Fields(lines[i]);
+                ASSERT_EQ(f.size(), titles.size()) << lines[i];
+                const int k = static_cast<int>(i - 2);
+                EXPECT_EQ(std::stoll(f[0]), 10LL * PointFre(k)) << lines[i];
+                EXPECT_TRUE(NearAbs(std::stold(f.back()), PointSpe(k), SpeTol)) << lines[i];
+            }
+            EXPECT_EQ(rows, n);
+        } else {
+            TBidData d;
+            ASSERT_TRUE(
+                DecodeBidFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), d));
+            EXPECT_EQ(d.Comment.rfind("AutoRun: Setup=", 0), 0u) << d.Comment;
+            // The file keeps the table as the program planned it: the linear
+            // plan the server was sent, on the generator's grid.
+            const TEmuBytes plan = emu_.PlanBlock();
+            ASSERT_EQ(plan.size(), static_cast<std::size_t>(PlanBlockSize));
+            TRecReader rd(plan);
+            ASSERT_EQ(rd.U8(), FdLinear);
+            const int32_t f0 = rd.I32();
+            const int32_t f1 = rd.I32();
+            rd.Skip(2);
+            ASSERT_EQ(rd.U16(), n);
+            ASSERT_EQ(d.Fre.size(), n);
+            ASSERT_EQ(d.Spe.size(), n);
+            for (std::size_t k = 0; k < n; ++k) {
+                const long double planned = f0 + (f1 - f0) * static_cast<long double>(k) / (n - 1);
+                EXPECT_LE(std::fabs(d.Fre[k] - planned), emu_.Gen(0).FreStep) << k;
+                EXPECT_TRUE(NearAbs(d.Spe[k], PointSpe(static_cast<int>(k)), SpeTol)) << k;
+            }
+        }
+    }
+}
+
+TEST_F(SelvikProcess, SilentServerEndsTheAutomaticRunWithItsReport) {
+    emu_.WithFaults([](TEmuFaults& f) { f.Silent[36] = -1; });
+    int code = 0;
+    std::string err;
+    qint64 ms = 0;
+    // The identification waits and one reopening of the port, with margin.
+    ASSERT_TRUE(Run({"T=silent.txt"}, 60000, code, err, &ms)) << err;
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("Communication via COM port fail"), std::string::npos) << err;
+    EXPECT_EQ(ReadWholeFile(userDir_ + "silent.txt"),
+              "AutoRun procedure fail:\r\nCommunication via COM port fail\r\nTry interactive "
+              "mode\r\n");
+    std::printf("silent server: ended after %lld ms\n", static_cast<long long>(ms));
+}
+
+TEST_F(SelvikProcess, SecondCopyBringsTheFirstToTheFrontAndEnds) {
+    auto first = Start({});
+    // The first copy is up once it has identified the server and asked for
+    // the system information.
+    ASSERT_TRUE(emu_.WaitUntil(
+        [this] {
+            for (int c : emu_.CodesSeen())
+                if (c == 36)
+                    return true;
+            return false;
+        },
+        30000))
+        << emu_.Log();
+    emu_.ClearCodesSeen();
+    int code = 0;
+    std::string err;
+    ASSERT_TRUE(Run({}, 30000, code, err)) << err;
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("Selvik is already running!!!"), std::string::npos) << err;
+    // The second copy never spoke to the instrument; the first still runs.
+    for (int c : emu_.CodesSeen())
+        EXPECT_NE(c, 36);
+    EXPECT_FALSE(first->waitForFinished(200));
+    first->kill();
+    first->waitForFinished(5000);
+}
+
+} // namespace
