@@ -1,7 +1,7 @@
 #pragma once
 // Edition seam of the program block and the main window: what an edition
 // adds to the shared shell. The instrument body (ui/Main_hw.cpp) adds
-// only the server update (UploadServer). The simulation body (sim/Main_sim.cpp) keeps the model menu
+// nothing. The simulation body (sim/Main_sim.cpp) keeps the model menu
 // through the start-up's menu pruning, opens the model dialog from it,
 // answers the instrument-file and server-update commands with "Inactive in
 // simulation", and creates the filter window and the model dialog, whose

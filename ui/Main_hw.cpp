@@ -1,21 +1,8 @@
-// Instrument body of the shell seam: the shared shell, and the server
-// update of the Utilities menu.
+// Instrument body of the shell seam: the instrument edition's shell is the
+// shared one.
 
 #include "ui/MainEdition.h"
 
-#include "ui/FileCmds.h"
-#include "ui/InpD.h"
-#include "ui/Main.h"
-
-void InstallEditionShell(TForm1& form) {
-    TForm1* f = &form;
-    f->SetCommand("miUpdSrvClick", [f](QAction*) {
-        // A new server was sent and the instrument restarts: the program ends.
-        if (UploadServer() == mrAbort) {
-            f->MustTerminate = true;
-            f->close();
-        }
-    });
-}
+void InstallEditionShell(TForm1& /*form*/) {}
 
 void CreateEditionWindows(TForm1& /*form*/) {}
