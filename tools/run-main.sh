@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds, and runs the simulation edition on its
-# default model with no instrument attached.
+# default model with no instrument attached. Without a display it runs one
+# unattended measurement of the automatic setup offscreen instead and says
+# where the result table is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/install-deps.sh"
@@ -10,5 +12,14 @@ tollak="$build/app/tollak"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$tollak" "$@"
 fi
-echo "No display: tollak cannot show its window here, and its unattended run is not built yet." >&2
-exit 1
+# A new name each time: the program would otherwise pick the next free number.
+out="$HOME/Korlin/Tollak/run-$(date -u +%Y%m%d-%H%M%S).txt"
+echo "No display: running one unattended measurement of the default model offscreen."
+status=0
+QT_QPA_PLATFORM=offscreen "$tollak" "T=$out" "$@" || status=$?
+if [ "$status" -ne 0 ] || [ ! -s "$out" ]; then
+  echo "The unattended run failed (exit status $status)." >&2
+  [ -f "$out" ] && cat "$out" >&2
+  exit 1
+fi
+echo "Result file: $out"
