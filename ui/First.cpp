@@ -13,6 +13,7 @@
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/MainEdition.h"
+#include "ui/MrkD.h"
 #include "ui/Startup.h"
 #include "ui/TmerD.h"
 #include "ui/UiPrompt.h"
@@ -151,6 +152,8 @@ int RunProgram(int argc, char** argv) {
     MainHooks.StopMeasurement = [] { StopMeasurement(); };
     MainHooks.OneShot = [] { return OneShot; };
     MainHooks.SetOneShot = [](bool b) { OneShot = b; };
+    MainHooks.MoveMarkerPoint = [](int dir) { MoveMarkerPoint(dir > 0); };
+    MainHooks.MoveMarkerStep = [](int dir) { MoveMarkerStep(dir > 0); };
     // The sweep loop's view of the main window.
     SweepHooks.StatusPanel1 = [](const std::string& t) { Form1->SetPanel(0, t); };
     SweepHooks.StatusBold = [](bool bold) { Form1->SetStatusBold(bold); };

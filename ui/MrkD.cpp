@@ -52,8 +52,10 @@ void XorMarkerAt(int n) {
 }
 
 void PrepareAndRefill() {
-    Call(MarkerHooks.PrepareMarkerWindow);
-    Call(MarkerHooks.RefillMarkerWindow);
+    PrepareMarkerTable();
+    if (DataValid)
+        FillMarkerTable();
+    Call(MarkerHooks.TableChanged);
 }
 
 // Strokes of the digits above a marker, from the bottom-left start point.
@@ -181,6 +183,7 @@ void InstallMarkerHooks() {
             pos = FreqPos[n];
         return true;
     };
+    InstallMarkerReadoutHooks();
 }
 
 void ResetMarkers(bool clearIndexes) {
@@ -245,7 +248,8 @@ void MarkersOffFrom(int n) {
     MrkSet.Some = MrkSet.Mset != 0;
     if (!MrkSet.Some) {
         MrkSet.Act = 9;
-        Call(MarkerHooks.ClearDeltaCell);
+        if (MrkTable.RowCount() > 1)
+            MrkTable.Cells[1][2].clear();
     }
     if (!MrkSet.IsOn[1] || !MrkSet.IsOn[2]) {
         MrkSet.Bdelta = false;
@@ -275,7 +279,8 @@ void SetActiveMarker(int n) {
         XorMarkerAt(old);
     XorMarkerAt(n);
     MrkSet.Act = static_cast<uint8_t>(n);
-    Call(MarkerHooks.RewriteMarkerColumn);
+    WriteMarkerLeftColumns();
+    Call(MarkerHooks.TableChanged);
     if (ValidMarker(old))
         XorMarkerAt(old);
     XorMarkerAt(n);

@@ -781,9 +781,9 @@ void PrepareDisplay(int mode) {
     if (!(tdr && DisplayHooks.TdrResultValid && DisplayHooks.TdrResultValid()))
         ClearTracePixels();
 
-    Call(DisplayHooks.MarkersPrepared);
     FindMarkerIndexes();
     Call(DisplayHooks.ClearMarkerPositions);
+    Call(DisplayHooks.MarkersPrepared);
     DrawLegend();
     if (!StatusFilled && DisplayHooks.StatusFirstFill) {
         StatusFilled = true;

@@ -87,7 +87,8 @@ struct TDisplayHooks {
     // Markers: erase all, clear positions, draw all; marker n allowed, its
     // trace (1..6), moved to a pixel; readout of marker n at point i; the
     // X positions of the current axis group (nullptr: none); bookkeeping of
-    // a prepared display; the reference-subtraction availability.
+    // a prepared display (after the marker points were found and their
+    // screen positions cleared); the reference-subtraction availability.
     std::function<void()> EraseMarkers;
     std::function<void()> ClearMarkerPositions;
     std::function<void()> DrawMarkers;
