@@ -86,11 +86,6 @@ struct TMainHooks {
     std::function<bool()> Im3WindowVisible;
     // The markers window's caption follows the reference trace's shown flag.
     std::function<void()> MarkerWindowCaption;
-    // Picture type of saved and copied graphs: 0 BMP, 1 JPEG (default), 2 GIF.
-    std::function<int()> PictureType;
-    // Switch of the graph window's label 0 date/time, 1 generator power,
-    // 2 spectrum power sum (default off).
-    std::function<bool(int label)> LabelShown;
 };
 
 // What DeviceViews is told.
@@ -153,8 +148,14 @@ class TForm1 : public QMainWindow {
     std::string LastSpePowFontName;
     bool LastSpePowFontBold = false;
     bool LastSpePowUnitDbm = true;
+    // Picture type of saved and copied graphs: 0 BMP, 1 JPEG, 2 GIF.
+    int32_t PicTyp = 1;
     // Loading a results file asks whether its information annotates the graph.
     bool CaptionDialog = false;
+    // The graph window's date/time, generator-power and power-sum labels.
+    bool ShowTime = false;
+    bool ShowGenPow = false;
+    bool ShowSpePow = false;
 
     // --- Menus and buttons -------------------------------------------------
     void EnableDisableMainMenu(bool Enbl);

@@ -99,11 +99,10 @@ void TForm1::File1Click() {
     it.Enable("SaveasTXT1", canSave);
     it.Enable("SaveasGRA1", canSave);
     it.Enable("LoadRes", true);
-    const int pic = MainHooks.PictureType ? MainHooks.PictureType() : 1;
-    it.Cap("miPicTyp", std::string("Picture Type  (") + Word(PicWords, pic) + ")");
-    it.Check("TypBMP", pic == 0);
-    it.Check("TypJPEG", pic == 1);
-    it.Check("TypGIF", pic == 2);
+    it.Cap("miPicTyp", std::string("Picture Type  (") + Word(PicWords, PicTyp) + ")");
+    it.Check("TypBMP", PicTyp == 0);
+    it.Check("TypJPEG", PicTyp == 1);
+    it.Check("TypGIF", PicTyp == 2);
     it.Cap("miChartCapt", std::string("Caption Dialog  (") + YesNo(CaptionDialog) + ")");
     it.Check("miChartCapt", CaptionDialog);
 }
@@ -285,10 +284,9 @@ void TForm1::UpdateViewMenu() {
     it.Check("miViewTrk", Flag(MainHooks.TrackWindowVisible));
     it.Enable("ViewPwm", k && k->Skalar && k->Skalar->Active);
     it.Check("miTBar", !ToolBar1->isHidden());
-    const auto label = [](int i) { return MainHooks.LabelShown && MainHooks.LabelShown(i); };
-    it.Check("ViewTime", label(0));
-    it.Check("miViewGenPw", label(1));
-    it.Check("miViewSpePw", label(2));
+    it.Check("ViewTime", ShowTime);
+    it.Check("miViewGenPw", ShowGenPow);
+    it.Check("miViewSpePw", ShowSpePow);
     it.Show("miViewGenPw", k && Present(k->Gen[0].get()));
     it.Show("miViewSpePw", k && Present(k->Spe.get()));
     it.Enable("miViewSpePw", k && k->Spe && k->Spe->Active);

@@ -56,8 +56,6 @@ class MainStatesTest : public ::testing::Test {
         MainHooks.Im3WindowVisible = [this] { return im3Visible; };
         MainHooks.TrackWindowVisible = [this] { return trackVisible; };
         MainHooks.MarkerWindowCaption = [this] { ++captionRefreshes; };
-        MainHooks.PictureType = [this] { return picture; };
-        MainHooks.LabelShown = [this](int i) { return labels[static_cast<std::size_t>(i)]; };
         MainHooks.OfferedDisplayTypes = [] {
             std::vector<std::pair<int, std::string>> types;
             for (int t : {0, 1, 2, 3, 5, 6, 10, 11, 12, 13, 14})
@@ -120,8 +118,6 @@ class MainStatesTest : public ::testing::Test {
     TOneSweep ref;
     bool markersVisible = false, statusVisible = false, im3Visible = false, trackVisible = false;
     int captionRefreshes = 0;
-    int picture = 1;
-    std::array<bool, 3> labels{}; // time, generator power, power sum
     std::unique_ptr<TForm1> form;
 
   private:
@@ -167,11 +163,11 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
          "SaveasTXT1", nullptr, 0, -1, -1},
         {"time-domain load caption", [&] { d.Typ = DtTrueTdr; }, "File1", "LoadRes", "Load T&DR", 1,
          -1, -1},
-        {"picture type word", [&] { picture = 2; }, "File1", "miPicTyp", "Picture Type  (GIF)", -1,
-         -1, -1},
-        {"picture type checked", [&] { picture = 0; }, "File1", "TypBMP", nullptr, -1, 1, -1},
-        {"picture type other items unchecked", [&] { picture = 0; }, "File1", "TypJPEG", nullptr,
-         -1, 0, -1},
+        {"picture type word", [&] { form->PicTyp = 2; }, "File1", "miPicTyp", "Picture Type  (GIF)",
+         -1, -1, -1},
+        {"picture type checked", [&] { form->PicTyp = 0; }, "File1", "TypBMP", nullptr, -1, 1, -1},
+        {"picture type other items unchecked", [&] { form->PicTyp = 0; }, "File1", "TypJPEG",
+         nullptr, -1, 0, -1},
         {"caption dialog", [&] { form->CaptionDialog = true; }, "File1", "miChartCapt",
          "Caption Dialog  (YES)", -1, 1, -1},
         {"no caption dialog", [] {}, "File1", "miChartCapt", "Caption Dialog  (NO)", -1, 0, -1},
@@ -307,12 +303,12 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
          "ViewPwm", nullptr, 1, -1, -1},
         {"tool bar hidden", [&] { form->ToolBar1->hide(); }, "View2", "miTBar", nullptr, -1, 0, -1},
         {"tool bar shown", [] {}, "View2", "miTBar", nullptr, -1, 1, -1},
-        {"time label", [&] { labels[0] = true; }, "View2", "ViewTime", nullptr, -1, 1, -1},
-        {"generator power label", [&] { labels[1] = true; }, "View2", "miViewGenPw", nullptr, -1, 1,
-         1},
+        {"time label", [&] { form->ShowTime = true; }, "View2", "ViewTime", nullptr, -1, 1, -1},
+        {"generator power label", [&] { form->ShowGenPow = true; }, "View2", "miViewGenPw", nullptr,
+         -1, 1, 1},
         {"no generator: no generator power label", [&] { k().Gen[0]->Present = false; }, "View2",
          "miViewGenPw", nullptr, -1, -1, 0},
-        {"spectrum power label of an inactive analyzer", [&] { labels[2] = true; }, "View2",
+        {"spectrum power label of an inactive analyzer", [&] { form->ShowSpePow = true; }, "View2",
          "miViewSpePw", nullptr, 0, 1, 1},
         {"spectrum power label of an active analyzer", [&] { k().Spe->Active = true; }, "View2",
          "miViewSpePw", nullptr, 1, 0, 1},
@@ -352,8 +348,6 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
         LimLineStyle = 0;
         ShownPoints = 0;
         markersVisible = statusVisible = im3Visible = trackVisible = false;
-        picture = 1;
-        labels = {};
         c.set();
         Open(c.menu);
         ExpectItemState(I(c.item), c.caption, c.enabled, c.checked, c.visible);
