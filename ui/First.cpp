@@ -30,6 +30,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -106,6 +107,13 @@ void CopyDefaultFiles(const std::string& exeDir) {
 }
 
 int RunProgram(int argc, char** argv) {
+    // The measured-data buffers, the graph's image and the calibration
+    // tables are large blocks that live until the end. Kept on the heap, they
+    // are not unmapped one by one at exit, which costs a TLB flush across
+    // every thread each: on a loaded machine that was a third of an
+    // unattended run.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // "." as the decimal separator whatever the user's locale.
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
