@@ -383,6 +383,7 @@ void StopMeasurement() {
     }
     k.SweepActive = false;
     Controls(false);
+    Call(SweepHooks.TdrProgressHide);
     for (int32_t slot = 0; slot < 2; ++slot) {
         const TGen* g = k.Gen[static_cast<std::size_t>(slot)].get();
         if (g && g->Present)
@@ -531,6 +532,8 @@ void RunSweeps(TStartAcquisition start, TNextPoint next) {
         Panel2("");
         return;
     }
+    if (TdrShown())
+        Call(SweepHooks.TdrProgressShow);
     PrepareSweepStart();
     const bool canShow = SweepHooks.AnyTraceShown && SweepHooks.AnyTraceShown();
     if (!canShow && !ScalarPowerMeter(k)) {

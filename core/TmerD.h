@@ -213,8 +213,7 @@ struct TSweepHooks {
 
     // Time-domain display. Before a run: "SCG" invalidated and the TDR
     // prepared (it may send its grid); returns the TDR object's error (78:
-    // the band is too narrow). Shows the progress bar for grids of more
-    // than 100 points.
+    // the band is too narrow).
     std::function<int32_t()> TdrPrepare;
     // After error 78: the display is reset.
     std::function<void()> TdrResetDisplay;
@@ -222,6 +221,10 @@ struct TSweepHooks {
     std::function<void(int32_t p)> TdrStorePoint;
     // The progress bar to pos (when visible).
     std::function<void(int32_t pos)> TdrProgress;
+    // The progress bar shown after a successful preparation (the graph
+    // window decides from the grid's size), and hidden when a run stops.
+    std::function<void()> TdrProgressShow;
+    std::function<void()> TdrProgressHide;
     // After a sweep: without a complete sweep error 71 unless an error is
     // held; the result is valid when the sweep was complete and showed no
     // over-range (unless already valid).

@@ -1,5 +1,9 @@
 #include "ui/First.h"
 
+#include "ui/Chld1.h"
+
+#include <QMdiSubWindow>
+
 #include "core/Edition.h"
 #include "core/FilesWin.h"
 #include "core/Globals.h"
@@ -219,6 +223,10 @@ int RunProgram(int argc, char** argv) {
     }
     if (!s.Caption.empty())
         form->setWindowTitle(QString::fromLatin1(s.Caption.c_str()));
+    // The graph window: created after the main window's start-up, shown
+    // at once (its first show reads its layout and initialises the graphics).
+    CreateChild1(*form);
+    Child1->SubWindow->show();
     form->EnableDevButtons();
     form->PressDevButtons();
     CreateEditionWindows(*form);

@@ -92,6 +92,12 @@ void TCanvas::Resize(int width, int height) {
     clipB_ = img_->height() - 1;
 }
 
+void TCanvas::DrawImage(int x, int y, const QImage& picture) {
+    End();
+    QPainter p(img_.get());
+    p.drawImage(x, y, picture);
+}
+
 int TCanvas::Width() const {
     return img_->width();
 }

@@ -75,6 +75,9 @@ class TCanvas {
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
     void SetFontPixelSize(int px);
+    // A picture copied onto the whole client at client pixel (x, y),
+    // whatever the selected area and pen mode.
+    void DrawImage(int x, int y, const QImage& picture);
 
   private:
     QPainter& P();

@@ -81,6 +81,10 @@ bool ExecuteFileDialog(const TFileDlgParams& params, std::string& path) {
     return PromptHandler().FileDialog(params, path);
 }
 
+bool ExecuteFileDialog(const TFileDlgParams& params, std::string& path, int& filterIndex) {
+    return PromptHandler().FileDialogFilter(params, path, filterIndex);
+}
+
 int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, int helpContext) {
     return PromptHandler().MessageDlg(text, type, buttons, helpContext);
 }

@@ -55,6 +55,7 @@ struct TFileDlgParams {
     std::string FileName;         // name offered, without folder
     bool OverwritePrompt = false; // save: ask before replacing a file
     bool FileMustExist = false;   // open: only existing files
+    int FilterIndex = 1;          // filter offered first, 1-based
 };
 
 // What a handler must do. Texts are 8-bit (Latin-1); "\r\n" breaks lines.
@@ -87,6 +88,13 @@ class TPromptHandler {
         path.clear();
         return false;
     }
+    // As FileDialog, also giving back the filter the user left selected
+    // (1-based); a handler without filters gives back params.FilterIndex.
+    virtual bool FileDialogFilter(const TFileDlgParams& params, std::string& path,
+                                  int& filterIndex) {
+        filterIndex = params.FilterIndex;
+        return FileDialog(params, path);
+    }
 };
 
 // The quiet default handler (no window installed) never blocks and asks no one:
@@ -105,6 +113,8 @@ TPromptHandler& PromptHandler();
 void ShowMessage(const std::string& text);
 // The shared open or save dialog; false when cancelled.
 bool ExecuteFileDialog(const TFileDlgParams& params, std::string& path);
+// As above, with the filter the user left selected (1-based).
+bool ExecuteFileDialog(const TFileDlgParams& params, std::string& path, int& filterIndex);
 // Message box with the given symbol and buttons; returns the modal result.
 int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, int helpContext = 0);
 

@@ -168,6 +168,13 @@ class TUiPrompts final : public TPromptHandler {
     void BusyClose() override { CloseBusyNotice(); }
 
     bool FileDialog(const TFileDlgParams& params, std::string& path) override {
+        int filter = params.FilterIndex;
+        return FileDialogFilter(params, path, filter);
+    }
+
+    bool FileDialogFilter(const TFileDlgParams& params, std::string& path,
+                          int& filterIndex) override {
+        filterIndex = params.FilterIndex;
         QFileDialog dlg(QApplication::activeWindow(), PromptText(params.Title),
                         QString::fromStdString(params.InitialDir), QtFileFilter(params.Filter));
         dlg.setAcceptMode(params.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -179,9 +186,15 @@ class TUiPrompts final : public TPromptHandler {
             dlg.setDefaultSuffix(QString::fromStdString(params.DefaultExt));
         if (!params.FileName.empty())
             dlg.selectFile(QString::fromStdString(params.FileName));
+        const QStringList filters = dlg.nameFilters();
+        if (params.FilterIndex >= 1 && params.FilterIndex <= filters.size())
+            dlg.selectNameFilter(filters[params.FilterIndex - 1]);
         path.clear();
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return false;
+        const qsizetype chosen = filters.indexOf(dlg.selectedNameFilter());
+        if (chosen >= 0)
+            filterIndex = static_cast<int>(chosen) + 1;
         path = QFileInfo(dlg.selectedFiles().constFirst()).absoluteFilePath().toStdString();
         return true;
     }

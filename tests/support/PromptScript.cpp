@@ -62,6 +62,11 @@ PromptScript& PromptScript::File(const std::string& path) {
     return *this;
 }
 
+PromptScript& PromptScript::File(const std::string& path, int filterIndex) {
+    answers_.push_back({false, true, mrOk, path, filterIndex});
+    return *this;
+}
+
 PromptScript& PromptScript::CancelFile() {
     answers_.push_back({false, true, mrCancel, {}});
     return *this;
@@ -161,13 +166,22 @@ void PromptScript::BusyClose() {
 }
 
 bool PromptScript::FileDialog(const TFileDlgParams& params, std::string& path) {
+    int filter = params.FilterIndex;
+    return FileDialogFilter(params, path, filter);
+}
+
+bool PromptScript::FileDialogFilter(const TFileDlgParams& params, std::string& path,
+                                    int& filterIndex) {
     Prompt p;
     p.kind = Kind::File;
     p.caption = params.Title;
     p.file = params;
+    filterIndex = params.FilterIndex;
     if (!answers_.empty() && answers_.front().isFile) {
         p.result = answers_.front().result;
         p.answer = p.result == mrOk ? answers_.front().text : std::string();
+        if (p.result == mrOk && answers_.front().filterIndex > 0)
+            filterIndex = answers_.front().filterIndex;
         answers_.pop_front();
     } else {
         p.result = mrCancel;

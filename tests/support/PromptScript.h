@@ -54,6 +54,9 @@ class PromptScript final : public TPromptHandler {
     PromptScript& Button(int modalResult);
     // Next file dialog: this path chosen / cancelled.
     PromptScript& File(const std::string& path);
+    // Next file dialog: this path chosen with filter `filterIndex` (1-based)
+    // left selected.
+    PromptScript& File(const std::string& path, int filterIndex);
     PromptScript& CancelFile();
 
     const std::vector<Prompt>& Prompts() const { return prompts_; }
@@ -74,6 +77,8 @@ class PromptScript final : public TPromptHandler {
     void BusyOpen(const std::string& caption, TBusyAnimation animation) override;
     void BusyClose() override;
     bool FileDialog(const TFileDlgParams& params, std::string& path) override;
+    bool FileDialogFilter(const TFileDlgParams& params, std::string& path,
+                          int& filterIndex) override;
 
   private:
     struct Answer {
@@ -81,6 +86,7 @@ class PromptScript final : public TPromptHandler {
         bool isFile = false;
         int result = mrNone;
         std::string text;
+        int filterIndex = 0; // 0: the dialog's own
     };
     std::deque<Answer> answers_;
     std::vector<Prompt> prompts_;
