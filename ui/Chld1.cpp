@@ -42,8 +42,7 @@
 #include <cmath>
 #include <cstdio>
 
-bool ShowTime = false, ShowGenPow = false, ShowSpePow = false, SpeSumAllFre = false;
-int PicTyp = PicJpg;
+bool SpeSumAllFre = false;
 std::string BmpPath = "1.bmp", JpgPath = "1.jpg", GifPath = "1.gif";
 
 TChild1* Child1 = nullptr;
@@ -363,17 +362,17 @@ void TChild1::FormShow() {
     }
     FormShown = true;
     form_.Timer1->setInterval(30000);
-    if (ShowTime)
+    if (form_.ShowTime)
         form_.Timer1->start();
     else
         form_.Timer1->stop();
-    lbTime->setVisible(ShowTime);
-    if (ShowTime) {
+    lbTime->setVisible(form_.ShowTime);
+    if (form_.ShowTime) {
         lbTime->setText(Latin(DateTimeToText(2, NowDateTime())));
         lbTime->adjustSize();
     }
-    lbGenPw->setVisible(ShowGenPow);
-    lbSpePow->setVisible(ShowSpePow && KufObj && KufObj->Spe && KufObj->Spe->Active);
+    lbGenPw->setVisible(form_.ShowGenPow);
+    lbSpePow->setVisible(form_.ShowSpePow && KufObj && KufObj->Spe && KufObj->Spe->Active);
     NaplnGenPow();
     NaplnSpePow(0);
     update();
@@ -859,7 +858,7 @@ bool TChild1::BmpToFileOrClipb(bool PicToFile) {
             MessageDlg("The clipboard cannot be used", TMsgDlgType::Error, mbOK);
             return false;
         }
-        if (PicTyp == PicJpg) {
+        if (form_.PicTyp == PicJpg) {
             QByteArray jpeg;
             std::string err;
             if (!EncodeJpeg(pic, jpeg, err)) {
@@ -878,8 +877,8 @@ bool TChild1::BmpToFileOrClipb(bool PicToFile) {
     d.Save = true;
     d.Filter = PictureFilter;
     d.OverwritePrompt = true;
-    d.FilterIndex = FilterIndexOfType(PicTyp);
-    const QFileInfo last(QString::fromLocal8Bit(PathOfType(PicTyp).c_str()));
+    d.FilterIndex = FilterIndexOfType(form_.PicTyp);
+    const QFileInfo last(QString::fromLocal8Bit(PathOfType(form_.PicTyp).c_str()));
     d.InitialDir = last.path().toStdString();
     d.FileName = last.fileName().toStdString();
     std::string path;
@@ -893,7 +892,7 @@ bool TChild1::BmpToFileOrClipb(bool PicToFile) {
         return false;
     }
     PathOfType(type) = path;
-    PicTyp = type;
+    form_.PicTyp = type;
     return true;
 }
 
@@ -933,8 +932,8 @@ bool TChild1::LoadPictureToChildBmp() {
     d.Save = false;
     d.Filter = PictureFilter;
     d.FileMustExist = true;
-    d.FilterIndex = FilterIndexOfType(PicTyp);
-    const QFileInfo last(QString::fromLocal8Bit(PathOfType(PicTyp).c_str()));
+    d.FilterIndex = FilterIndexOfType(form_.PicTyp);
+    const QFileInfo last(QString::fromLocal8Bit(PathOfType(form_.PicTyp).c_str()));
     d.InitialDir = last.path().toStdString();
     d.FileName = last.fileName().toStdString();
     std::string path;
@@ -989,10 +988,10 @@ TChild1* CreateChild1(TForm1& form) {
         if (Child1)
             Child1->TdrProgressHide();
     };
-    SweepHooks.PowerSumLabel = [](bool speActive) {
+    SweepHooks.PowerSumLabel = [&form](bool speActive) {
         if (!Child1)
             return false;
-        Child1->lbSpePow->setVisible(ShowSpePow && speActive);
+        Child1->lbSpePow->setVisible(form.ShowSpePow && speActive);
         return Child1->lbSpePow->isVisible();
     };
     PointHooks.SpeSumScope = [](TSpeSumScope& scope) {
@@ -1044,26 +1043,27 @@ TChild1* CreateChild1(TForm1& form) {
                 apply(*Child1);
         });
     };
-    toggle("ViewTimeClick", ShowTime, [&form](TChild1& w) {
-        w.lbTime->setVisible(ShowTime);
-        if (ShowTime) {
+    toggle("ViewTimeClick", form.ShowTime, [&form](TChild1& w) {
+        w.lbTime->setVisible(form.ShowTime);
+        if (form.ShowTime) {
             w.lbTime->setText(Latin(DateTimeToText(2, NowDateTime())));
             w.lbTime->adjustSize();
         }
         form.Timer1->setInterval(30000);
-        if (ShowTime)
+        if (form.ShowTime)
             form.Timer1->start();
         else
             form.Timer1->stop();
     });
-    toggle("miViewGenPwClick", ShowGenPow, [](TChild1& w) { w.lbGenPw->setVisible(ShowGenPow); });
-    toggle("miViewSpePwClick", ShowSpePow, [](TChild1& w) {
-        w.lbSpePow->setVisible(ShowSpePow);
+    toggle("miViewGenPwClick", form.ShowGenPow,
+           [&form](TChild1& w) { w.lbGenPw->setVisible(form.ShowGenPow); });
+    toggle("miViewSpePwClick", form.ShowSpePow, [&form](TChild1& w) {
+        w.lbSpePow->setVisible(form.ShowSpePow);
         w.NaplnSpePow(0);
     });
-    form.SetCommand("TypBMPClick", [](QAction*) { PicTyp = PicBmp; });
-    form.SetCommand("TypJPEGClick", [](QAction*) { PicTyp = PicJpg; });
-    form.SetCommand("TypGIFClick", [](QAction*) { PicTyp = PicGif; });
+    form.SetCommand("TypBMPClick", [&form](QAction*) { form.PicTyp = PicBmp; });
+    form.SetCommand("TypJPEGClick", [&form](QAction*) { form.PicTyp = PicJpg; });
+    form.SetCommand("TypGIFClick", [&form](QAction*) { form.PicTyp = PicGif; });
     QObject::connect(form.Timer1, &QTimer::timeout, c, [c] {
         if (c->lbTime->isVisible()) {
             c->lbTime->setText(Latin(DateTimeToText(2, NowDateTime())));

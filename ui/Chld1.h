@@ -32,13 +32,11 @@ class QProgressBar;
 class TCanvas;
 class TForm1;
 
-// Switches of the information labels (View menu, setup keys "ShowTime",
-// "ShowGenPow", "ShowSpePow"), the power sum over all sweep frequencies
-// rather than the marker frequencies ("SpeSumAllFre"), the picture type
-// (0 bitmap, 1 JPEG, 2 GIF; "PicTyp") and the last picture name of each type
-// ("BmpPath", "JpgPath", "GifPath").
-extern bool ShowTime, ShowGenPow, ShowSpePow, SpeSumAllFre;
-extern int PicTyp;
+// The power sum over all sweep frequencies rather than the marker
+// frequencies (setup key "SpeSumAllFre") and the last picture name of each
+// type ("BmpPath", "JpgPath", "GifPath"). The label switches and the picture
+// type are the main window's (ShowTime, ShowGenPow, ShowSpePow, PicTyp).
+extern bool SpeSumAllFre;
 extern std::string BmpPath, JpgPath, GifPath;
 
 class TChild1 : public QWidget {

@@ -377,7 +377,7 @@ TEST_F(GraphWindow, SavedPicturesAreTheFramedWindow) {
         // The frame in the display's frame colour (black).
         EXPECT_TRUE(near(got.pixel(0, got.height() / 2), Qt::black)) << c.written;
         EXPECT_TRUE(near(got.pixel(got.width() - 1, 5), Qt::black)) << c.written;
-        EXPECT_EQ(PicTyp, c.picTyp);
+        EXPECT_EQ(form->PicTyp, c.picTyp);
     }
     EXPECT_EQ(BmpPath, dir + "window.bmp");
     EXPECT_EQ(GifPath, dir + "window.gif");
@@ -450,10 +450,10 @@ TEST_F(GraphWindow, ClipboardGetsABitmapOrAJpeg) {
     Open();
     QClipboard* cb = QGuiApplication::clipboard();
     ASSERT_NE(cb, nullptr);
-    PicTyp = PicBmp;
+    form->PicTyp = PicBmp;
     ASSERT_TRUE(child->BmpToFileOrClipb(false));
     EXPECT_EQ(cb->image().size(), child->size());
-    PicTyp = PicJpg;
+    form->PicTyp = PicJpg;
     ASSERT_TRUE(child->BmpToFileOrClipb(false));
     const QByteArray jpeg = cb->mimeData()->data("image/jpeg");
     QImage decoded;
