@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 bool AutoRun = false;
 std::string ArunStpFile;
@@ -129,7 +130,8 @@ class TAutoRunPrompts final : public TPromptHandler {
     void TimedMessage(const std::string&, int) override {}
     void Beep() override {}
 
-    std::string Last;
+    // What was said since the run began.
+    std::vector<std::string> Said;
 
   private:
     void Tell(const std::string& text) {
@@ -138,7 +140,7 @@ class TAutoRunPrompts final : public TPromptHandler {
             if (c == '\r' || c == '\n')
                 c = ' ';
         std::fprintf(stderr, "%s\n", line.c_str());
-        Last = line;
+        Said.push_back(line);
     }
 };
 
@@ -150,8 +152,11 @@ void InstallAutoRunPrompts() {
     SetPromptHandler(&AutoRunPrompts);
 }
 
-std::string LastAutoRunMessage() {
-    return AutoRunPrompts.Last;
+std::string AutoRunMessages() {
+    std::string out;
+    for (const std::string& m : AutoRunPrompts.Said)
+        out += (out.empty() ? "" : "; ") + m;
+    return out;
 }
 
 void InstallAutoRunHooks() {
@@ -171,7 +176,7 @@ int DoAutoRun() {
     if (!AutoRun)
         return 0;
     const bool keepOneShot = OneShot;
-    AutoRunPrompts.Last.clear();
+    AutoRunPrompts.Said.clear();
     if (StartupHooks.LoadSetup)
         StartupHooks.LoadSetup(ArunStpFile);
     std::string reason;
@@ -190,8 +195,8 @@ int DoAutoRun() {
         else
             SaveResults(true);
         if (!Exists(ArunOutFile))
-            reason = LastAutoRunMessage().empty() ? "No results were written to " + ArunOutFile
-                                                  : LastAutoRunMessage();
+            reason = AutoRunMessages().empty() ? "No results were written to " + ArunOutFile
+                                               : AutoRunMessages();
     }
     OneShot = keepOneShot;
     if (reason.empty())

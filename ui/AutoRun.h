@@ -43,16 +43,17 @@ extern std::string ArunErrStr;
 // TDR results file, extension ".tdr" on the first free name, when the
 // setup shows a time-domain display). The one-shot setting is restored.
 // Returns the process's exit status: 0 when the output file was written;
-// otherwise 1, with the failure report in its place (the last message the
-// run gave, or why nothing was written) and the reason on standard error.
+// otherwise 1, with the failure report in its place (the messages the run
+// gave, or why nothing was written) and the reason on standard error.
 // Nothing, and 0, when no unattended run is active.
 int DoAutoRun();
 
 // The prompt handler of an unattended run: nobody is asked. Every message
-// and question goes to standard error and is kept (LastAutoRunMessage);
+// and question goes to standard error and is kept (AutoRunMessages);
 // boxes get the quiet default's answer, inputs their default text.
 void InstallAutoRunPrompts();
-std::string LastAutoRunMessage();
+// What the prompts said since the run began, joined by "; ".
+std::string AutoRunMessages();
 
 // Points the result writers (ResultHooks.AutoRun) and the time-domain file
 // (TdrHooks.AutoRunOutput, AutoRunSetup) at the run's output file, setup

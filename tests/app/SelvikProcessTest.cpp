@@ -199,9 +199,11 @@ TEST_F(SelvikProcess, SilentServerEndsTheAutomaticRunWithItsReport) {
     int code = 0;
     std::string err;
     qint64 ms = 0;
-    // The identification waits and one reopening of the port, with margin.
     ASSERT_TRUE(Run({"T=silent.txt"}, 60000, code, err, &ms)) << err;
     EXPECT_NE(code, 0);
+    // The identification's time-outs come to under 2 s; a loaded machine
+    // gets a wide margin.
+    EXPECT_LT(ms, 15000);
     EXPECT_NE(err.find("Communication via COM port fail"), std::string::npos) << err;
     EXPECT_EQ(ReadWholeFile(userDir_ + "silent.txt"),
               "AutoRun procedure fail:\r\nCommunication via COM port fail\r\nTry interactive "
@@ -234,6 +236,29 @@ TEST_F(SelvikProcess, SecondCopyBringsTheFirstToTheFrontAndEnds) {
     EXPECT_FALSE(first->waitForFinished(200));
     first->kill();
     first->waitForFinished(5000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelvikProcess, ARunThatMeasuredNothingReportsWhy) {
+    // The server never starts the sweep.
+    emu_.SetHandler(17, [](TEmuContext&, const TEmuMsg&) {});
+    int code = 0;
+    std::string err;
+    qint64 ms = 0;
+    ASSERT_TRUE(Run({"T=none.txt"}, 60000, code, err, &ms)) << err;
+    EXPECT_NE(code, 0);
+    const auto lines = Lines(ReadWholeFile(userDir_ + "none.txt"));
+    ASSERT_EQ(lines.size(), 3u) << err;
+    EXPECT_EQ(lines[0], "AutoRun procedure fail:");
+    EXPECT_EQ(lines[2], "Try interactive mode");
+    // Why: what the sweep met, and that nothing was measured.
+    EXPECT_EQ(lines[1], "Error: Improper response from server; No measured data available");
+    EXPECT_NE(err.find(lines[1]), std::string::npos) << err;
+    std::printf("no sweep: ended after %lld ms, reason \"%s\"\n", static_cast<long long>(ms),
+                lines[1].c_str());
 }
 
 } // namespace
