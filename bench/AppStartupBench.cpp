@@ -1,7 +1,8 @@
 // Start-up to a ready main window, offscreen, against the instrument-server
 // emulator answering at once: the globals, the main window with its menus,
 // the whole bring-up of the instrument (link, identification, version,
-// measurement system, first module settings) and the first paint. The
+// measurement system, first module settings), the graph window and the
+// first paint. The
 // transfer offer is answered No at once. Budget: well under 1 s.
 
 #include "core/Globals.h"
@@ -10,10 +11,12 @@
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
+#include "ui/Chld1.h"
 #include "ui/Main.h"
 #include "ui/Startup.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +59,8 @@ void BM_StartupToReadyMainWindow(benchmark::State& state) {
             form->show();
             TStartup s;
             StartSystem(s);
+            CreateChild1(*form);
+            Child1->SubWindow->show();
             form->EnableDevButtons();
             form->PressDevButtons();
             QApplication::processEvents();
