@@ -1,5 +1,6 @@
 #include "ui/Chld1.h"
 
+#include "calib/Tdr.h"
 #include "core/Globals.h"
 #include "core/Kuf.h"
 #include "core/Spe_m.h"
@@ -11,6 +12,7 @@
 #include "ui/GrD.h"
 #include "ui/IniFile.h"
 #include "ui/Main.h"
+#include "ui/MrkD.h"
 #include "ui/TmerD.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,60 @@ TEST_F(GraphWindow, KeysStartSweepsAndMoveAndSwitchMarkers) {
             EXPECT_TRUE(calls.empty()) << calls.front();
         }
     }
+}
+
+// The keys wired to the marker routines as the program wires them: markers
+// switched on and made active by digits, moved by one point or the coarse
+// step, and left alone by other shift states.
+TEST_F(GraphWindow, KeysDriveTheMarkers) {
+    Open();
+    KufObj->Refl = std::make_unique<TRefl>();
+    KufObj->Refl->Present = true;
+    KufObj->Refl->ShownNow = true;
+    DisplObj->Typ = DtLogMag;
+    DisplObj->Nx = 100;
+    SetShownPoints(100);
+    CoarseStep = 10;
+    MainHooks.MoveMarkerPoint = [](int d) { MoveMarkerPoint(d > 0); };
+    MainHooks.MoveMarkerStep = [](int d) { MoveMarkerStep(d > 0); };
+    form->SetCommand("Mrk11Click", [](QAction* a) { SelectMarker(a ? a->data().toInt() : 0); });
+    form->SetCommand("MrkDeltaClick", [](QAction*) { ToggleDeltaMarker(); });
+
+    QTest::keyClick(child, Qt::Key_3);
+    EXPECT_TRUE(MrkSet.IsOn[1] && MrkSet.IsOn[2] && MrkSet.IsOn[3]);
+    EXPECT_FALSE(MrkSet.IsOn[4]);
+    EXPECT_EQ(MrkSet.Act, 3);
+    MarkerIndex[3] = 50;
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int32_t index;
+    } moves[] = {
+        {Qt::Key_Right, Qt::NoModifier, 51},
+        {Qt::Key_Left, Qt::NoModifier, 50},
+        {Qt::Key_Right, Qt::ControlModifier, 60},
+        {Qt::Key_Left, Qt::ControlModifier, 50},
+        {Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier, 50},
+        {Qt::Key_Right, Qt::ShiftModifier, 50},
+    };
+    for (const Case& c : moves) {
+        QTest::keyClick(child, c.key, c.mods);
+        EXPECT_EQ(MarkerIndex[3], c.index) << c.key << " " << c.mods;
+    }
+    // At the ends the marker stops on the first and last point.
+    MarkerIndex[3] = 95;
+    QTest::keyClick(child, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(MarkerIndex[3], 99);
+    // "1" makes marker 1 active without switching the others off; "0"
+    // switches the delta readout of markers 1 and 2.
+    QTest::keyClick(child, Qt::Key_1);
+    EXPECT_EQ(MrkSet.Act, 1);
+    EXPECT_TRUE(MrkSet.IsOn[3]);
+    QTest::keyClick(child, Qt::Key_0);
+    EXPECT_TRUE(MrkSet.Bdelta);
+    QTest::keyClick(child, Qt::Key_0);
+    EXPECT_FALSE(MrkSet.Bdelta);
+    MarkersOff();
 }
 
 TEST_F(GraphWindow, EscapeStopsOnlyARunningSweep) {
@@ -319,16 +375,79 @@ TEST_F(GraphWindow, ReferenceLevelLabelWithoutItemsShowsNoPopupButStillClicks) {
     EXPECT_FALSE(child->lbRefLvl->isVisible());
 }
 
+// The bar appears for a time-domain grid of more than 100 points only.
 TEST_F(GraphWindow, TdrProgressBarFollowsTheSweep) {
     Open();
-    ASSERT_TRUE(SweepHooks.TdrProgress && SweepHooks.TdrProgressHide);
-    child->TdrProgressStart(401);
+    ASSERT_TRUE(SweepHooks.TdrProgressShow && SweepHooks.TdrProgress && SweepHooks.TdrProgressHide);
+    TdrObj->MeasPts = 100;
+    SweepHooks.TdrProgressShow();
+    EXPECT_FALSE(child->pbTdr->isVisible());
+    TdrObj->MeasPts = 101;
+    SweepHooks.TdrProgressShow();
     EXPECT_TRUE(child->pbTdr->isVisible());
-    EXPECT_EQ(child->pbTdr->maximum(), 401);
-    SweepHooks.TdrProgress(200);
-    EXPECT_EQ(child->pbTdr->value(), 200);
+    EXPECT_EQ(child->pbTdr->maximum(), 101);
+    EXPECT_EQ(child->pbTdr->value(), 0);
+    EXPECT_EQ(child->pbTdr->geometry().bottom(), PlotBottom - 1);
+    EXPECT_EQ(child->pbTdr->x(), PlotLeft);
+    SweepHooks.TdrProgress(60);
+    EXPECT_EQ(child->pbTdr->value(), 60);
     SweepHooks.TdrProgressHide();
     EXPECT_FALSE(child->pbTdr->isVisible());
+}
+
+// Dragging an information label drops it at the mouse and stores its place;
+// the power-sum label's look is stored as it changes.
+TEST_F(GraphWindow, InformationLabelsAreDraggedAndRestyled) {
+    Open();
+    child->lbGenPw->show();
+    QTest::mousePress(child->lbGenPw, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QTest::mouseMove(child->lbGenPw, QPoint(40, 30));
+    QTest::mouseRelease(child->lbGenPw, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    const QPoint dropped = child->lbGenPw->pos();
+    EXPECT_EQ(form->LastGenPowLeft, dropped.x());
+    EXPECT_EQ(form->LastGenPowTop, dropped.y());
+    EXPECT_NE(dropped, QPoint(150, 7));
+
+    child->ChooseColour = [](QColor& c) {
+        c = QColor(0, 0, 255);
+        return true;
+    };
+    child->ChooseFont = [](QFont& f) {
+        f.setPointSize(20);
+        f.setBold(false);
+        return true;
+    };
+    for (QAction* a : child->pmSpePow->actions()) {
+        if (a->text() == "C&olor..." || a->text() == "&Font...")
+            a->trigger();
+    }
+    EXPECT_EQ(form->LastSpePowColor, 0xFF0000); // blue as 0x00BBGGRR
+    EXPECT_EQ(form->LastSpePowFontSize, 20);
+    EXPECT_FALSE(form->LastSpePowFontBold);
+    // Cancelled dialogs change nothing.
+    child->ChooseColour = [](QColor&) { return false; };
+    for (QAction* a : child->pmSpePow->actions()) {
+        if (a->text() == "C&olor...")
+            a->trigger();
+    }
+    EXPECT_EQ(form->LastSpePowColor, 0xFF0000);
+}
+
+TEST_F(GraphWindow, PastedPictureIsShownUntilTheNextRedraw) {
+    Open();
+    QImage pic(50, 40, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    QGuiApplication::clipboard()->setImage(pic);
+    ASSERT_TRUE(child->ClipbToBmp());
+    const QImage& shown = GraphCanvas->Image();
+    EXPECT_EQ(QColor(shown.pixel(25, 20)), QColor(0, 255, 0));
+    // Outside the pasted picture: the window colour, framed the same.
+    EXPECT_EQ(QColor(shown.pixel(100, 100)), QColor(Qt::white));
+    RepaintAll();
+    EXPECT_NE(QColor(GraphCanvas->Image().pixel(25, 20)), QColor(0, 255, 0));
+    // Nothing on the clipboard: nothing pasted.
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(child->ClipbToBmp());
 }
 
 // Saving through the dialog: the extension decides, or the filter; the
