@@ -19,6 +19,7 @@
 #include "ui/MainEdition.h"
 #include "ui/MrkD.h"
 #include "ui/Startup.h"
+#include "ui/StatFrm.h"
 #include "ui/TmerD.h"
 #include "ui/UiPrompt.h"
 
@@ -229,6 +230,8 @@ int RunProgram(int argc, char** argv) {
     Child1->SubWindow->show();
     form->EnableDevButtons();
     form->PressDevButtons();
+    StatForm = new TStatForm(form);
+    InstallStatusHooks();
     CreateEditionWindows(*form);
     if (AutoRun) {
         const int status = DoAutoRun();

@@ -32,10 +32,16 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 TMainHooks MainHooks;
 TForm1* Form1 = nullptr;
 
 using namespace MainItems;
+
+std::string MenuItemHandler(const QAction* item) {
+    return item ? item->property("Handler").toString().toStdString() : std::string();
+}
 
 std::string StripAmpersands(const std::string& caption) {
     std::string out;
@@ -505,6 +511,7 @@ QAction* TForm1::AddItem(QMenu* parent, const std::string& name, const std::stri
     else
         menuBar()->addAction(a);
     connect(a, &QAction::triggered, this, [this, a, handler] { Command(handler, a); });
+    a->setProperty("Handler", QString::fromStdString(handler));
     if (!name.empty())
         Register(name, a);
     return a;
@@ -538,6 +545,7 @@ void TForm1::BuildMenus() {
             else
                 menuBar()->addMenu(menu);
             Register(name, a, menu);
+            a->setProperty("Handler", QString::fromStdString(handler));
             parents[static_cast<std::size_t>(r.Level + 1)] = menu;
             // Opening a sub-menu runs its item's command: the menu's refresh.
             connect(menu, &QMenu::aboutToShow, this, [this, a, handler] { Command(handler, a); });
@@ -914,7 +922,19 @@ bool TForm1::WriteLayout() {
     ini.WriteString(c, "SpePowFontName", LastSpePowFontName);
     ini.WriteBool(c, "SpePowFontBold", LastSpePowFontBold);
     ini.WriteBool(c, "SpePowUnitDbm", LastSpePowUnitDbm);
-    for (const TLayoutWriter& w : LayoutWriters)
+    // Windows are created in another order than their sections are written.
+    static const char* const Order[] = {"PwmForm",    "ResonForm", "ModelForm",
+                                        "StatusForm", "TrackFrm",  "Im3Frm",
+                                        "MemoForm",   "MrkForm",   "MswList"};
+    auto rank = [](const TLayoutWriter& w) {
+        const auto* end = std::end(Order);
+        return std::find(std::begin(Order), end, w.Section) - std::begin(Order);
+    };
+    std::vector<TLayoutWriter> writers = LayoutWriters;
+    std::stable_sort(
+        writers.begin(), writers.end(),
+        [&rank](const TLayoutWriter& a, const TLayoutWriter& b) { return rank(a) < rank(b); });
+    for (const TLayoutWriter& w : writers)
         if (w.Write)
             w.Write(ini);
     return ini.UpdateFile();

@@ -208,8 +208,11 @@ class TForm1 : public QMainWindow {
     // --- Close and the layout file -----------------------------------------
     // The layout file's path: the user folder + the edition's layout name.
     static std::string GetAutoIniFilepath();
-    // Sections written after "SelvikForm" and "ChildForm", in this order.
-    // A window adds its writer when it is created; a writer that fails
+    // Sections written after "SelvikForm" and "ChildForm", in the layout
+    // file's order ("PwmForm", "ResonForm", "ModelForm", "StatusForm",
+    // "TrackFrm", "Im3Frm", "MemoForm", "MrkForm", "MswList"); sections not
+    // in that list follow in the order added. A window adds its writer when
+    // it is created; a writer that fails
     // (returns by throwing nothing: it writes into the ini object only)
     // cannot stop the close.
     std::vector<TLayoutWriter> LayoutWriters;
@@ -250,6 +253,10 @@ extern TForm1* Form1;
 // The display shows a time-domain type: MainHooks.IsTdrDisplay when
 // installed, else the display description (false without one).
 bool TdrDisplayShown();
+
+// The name of the command an item runs ("miGenFrClick"); empty for items
+// the main window did not make.
+std::string MenuItemHandler(const QAction* item);
 
 // Caption text without access-key ampersands ("&Max Frame && Child" gives
 // "Max Frame & Child").

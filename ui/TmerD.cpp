@@ -42,7 +42,6 @@ constexpr int32_t NoValueRow = -1000;
 // X of a frequency count on the frequency axis: count / FreqDivisor, where
 // the hertz axis (one count is 10 Hz) multiplies by 10.
 Extended FreqX = 1; // counts per X unit as a real
-bool StatusFilled = false;
 
 template <class F, class... A> void Call(const F& f, A&&... a) {
     if (f)
@@ -785,10 +784,7 @@ void PrepareDisplay(int mode) {
     Call(DisplayHooks.ClearMarkerPositions);
     Call(DisplayHooks.MarkersPrepared);
     DrawLegend();
-    if (!StatusFilled && DisplayHooks.StatusFirstFill) {
-        StatusFilled = true;
-        DisplayHooks.StatusFirstFill();
-    }
+    Call(DisplayHooks.StatusFirstFill);
 }
 
 void InstallDisplayIntoSweep() {

@@ -116,7 +116,9 @@ struct TDisplayHooks {
         RefLevelMark;
     // The status window's spectrum-analyzer rows.
     std::function<void()> SpeStatusRows;
-    // Marker window column titles and the status window's first fill.
+    // Marker window column titles; the status window's complete fill, run
+    // by every preparation (the window fills itself only while it has not
+    // been filled since its creation or its last refill request).
     std::function<void(const std::string& xTitle)> MarkerXTitle;
     std::function<void()> StatusFirstFill;
     // The graph window shows what was drawn.
