@@ -102,7 +102,7 @@ enum TDeviceEvent : int {
 extern TMainHooks MainHooks;
 
 // One section of the window-layout file, written by its window at close in
-// the order the sections are registered (see TForm1::LayoutWriters).
+// the file's order of sections (see TForm1::LayoutWriters).
 struct TLayoutWriter {
     std::string Section;
     std::function<void(TIniFile& ini)> Write;

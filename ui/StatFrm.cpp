@@ -1306,6 +1306,7 @@ void InstallStatusHooks() {
         KufObj->Refl->Cal->RefreshStatusRow = [](int32_t row) {
             WithForm([row](TStatForm& s) { s.FillRflStatus(row); });
         };
+    MainHooks.StatusWindowVisible = [] { return StatForm && StatForm->isVisible(); };
     if (Form1)
         Form1->SetCommand("ViewStatClick", [](QAction*) {
             WithForm([](TStatForm& s) { s.setVisible(!s.isVisible()); });

@@ -1006,11 +1006,13 @@ TEST_F(StatWindow, OtherUnitsRefreshRowsThroughTheirHooks) {
     form->EnableDisableMainMenu(true);
     EXPECT_TRUE(stat->sgRefl->isEnabled());
 
-    // The View menu item shows and hides the window.
+    // The View menu item shows and hides the window, and is checked by it.
     form->Command("ViewStatClick");
     EXPECT_TRUE(stat->isVisible());
+    EXPECT_TRUE(MainHooks.StatusWindowVisible());
     form->Command("ViewStatClick");
     EXPECT_FALSE(stat->isVisible());
+    EXPECT_FALSE(MainHooks.StatusWindowVisible());
 
     // Without the window the hooks do nothing.
     delete StatForm;
