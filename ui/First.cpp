@@ -224,14 +224,14 @@ int RunProgram(int argc, char** argv) {
     }
     if (!s.Caption.empty())
         form->setWindowTitle(QString::fromLatin1(s.Caption.c_str()));
+    StatForm = new TStatForm(form);
+    InstallStatusHooks();
     // The graph window: created after the main window's start-up, shown
     // at once (its first show reads its layout and initialises the graphics).
     CreateChild1(*form);
     Child1->SubWindow->show();
     form->EnableDevButtons();
     form->PressDevButtons();
-    StatForm = new TStatForm(form);
-    InstallStatusHooks();
     CreateEditionWindows(*form);
     if (AutoRun) {
         const int status = DoAutoRun();
