@@ -380,174 +380,54 @@ TEST_F(StatWindow, NothingIsWrittenForAbsentDevices) {
     EXPECT_EQ(stat->sgGen1->Cell(1, 0), "1 MHz");
 }
 
+// Device state as letters: G main generator, g auxiliary generator, C
+// reflectometer present and calibrated, R reflectometer active, S / s scalar
+// analyzer present / active, P / p spectrum analyzer present / active, T a
+// time-domain display.
 struct SetupCase {
-    const char* what;
-    bool gen0, gen1, cal, reflAct, scaPresent, scaAct, spePresent, speAct, tdr;
+    const char* state;
     int before;
     int after;
     std::vector<int> tabs;
 };
 
 TEST_F(StatWindow, SetupShowsPresentDevicesAndPicksThePage) {
+    const std::vector<int> all = {PgRefl, PgTdr, PgSca, PgSpe, PgGen};
     const std::vector<SetupCase> cases = {
-        {"only the reflectometer active",
-         true,
-         false,
-         true,
-         true,
-         true,
-         false,
-         true,
-         false,
-         false,
-         PgSca,
-         PgRefl,
-         {PgRefl, PgTdr, PgSca, PgSpe, PgGen}},
-        // Nothing but the generator tabs is looked at.
-        {"generator page stays",
-         true,
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         PgGen,
-         PgGen,
-         {PgRefl, PgTdr, PgSca, PgSpe, PgGen}},
-        {"aux page without main generator",
-         false,
-         true,
-         true,
-         true,
-         true,
-         false,
-         true,
-         false,
-         false,
-         PgGen1,
-         PgRefl,
-         {PgRefl, PgTdr, PgSca, PgSpe, PgGen1}},
-        {"no calibration: spectrum page",
-         true,
-         false,
-         false,
-         false,
-         true,
-         false,
-         true,
-         false,
-         false,
-         PgRefl,
-         PgSpe,
-         {PgSca, PgSpe, PgGen}},
-        {"no calibration, no analyzer",
-         false,
-         false,
-         false,
-         false,
-         true,
-         false,
-         false,
-         false,
-         false,
-         PgRefl,
-         PgSca,
-         {PgSca}},
-        {"tdr display",
-         true,
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         false,
-         false,
-         PgSpe,
-         PgTdr,
-         {PgRefl, PgTdr, PgSca, PgSpe, PgGen}},
-        {"only the spectrum analyzer active",
-         true,
-         false,
-         true,
-         false,
-         true,
-         false,
-         true,
-         true,
-         false,
-         PgRefl,
-         PgSpe,
-         {PgRefl, PgTdr, PgSca, PgSpe, PgGen}},
-        {"only the scalar analyzer active",
-         true,
-         false,
-         true,
-         false,
-         true,
-         true,
-         true,
-         false,
-         false,
-         PgRefl,
-         PgSca,
-         {PgRefl, PgTdr, PgSca, PgSpe, PgGen}},
-        {"spectrum page of an absent analyzer",
-         true,
-         false,
-         true,
-         true,
-         true,
-         true,
-         false,
-         false,
-         false,
-         PgSpe,
-         PgRefl,
-         {PgRefl, PgTdr, PgSca, PgGen}},
-        {"scalar page of an absent analyzer",
-         true,
-         false,
-         true,
-         true,
-         false,
-         false,
-         true,
-         true,
-         false,
-         PgSca,
-         PgRefl,
-         {PgRefl, PgTdr, PgSpe, PgGen}},
-        {"two active: page kept",
-         true,
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         false,
-         false,
-         PgSca,
-         PgSca,
-         {PgRefl, PgTdr, PgSca, PgSpe, PgGen}},
+        // Only the reflectometer active.
+        {"GCRSP", PgSca, PgRefl, all},
+        // A generator page that shows stays; nothing else is looked at.
+        {"G", PgGen, PgGen, {PgRefl, PgTdr, PgSca, PgSpe, PgGen}},
+        // The auxiliary page without a main generator falls back.
+        {"gCRSP", PgGen1, PgRefl, {PgRefl, PgTdr, PgSca, PgSpe, PgGen1}},
+        // Not calibrated: the spectrum page, else the scalar page.
+        {"GSP", PgRefl, PgSpe, {PgSca, PgSpe, PgGen}},
+        {"S", PgRefl, PgSca, {PgSca}},
+        {"GCRSsPT", PgSpe, PgTdr, all},
+        // One analyzer alone is active.
+        {"GCSPp", PgRefl, PgSpe, all},
+        {"GCSsP", PgRefl, PgSca, all},
+        // The page of an absent analyzer.
+        {"GCRSs", PgSpe, PgRefl, {PgRefl, PgTdr, PgSca, PgGen}},
+        {"GCRPp", PgSca, PgRefl, {PgRefl, PgTdr, PgSpe, PgGen}},
+        // Two devices active: the page stays.
+        {"GCRSsP", PgSca, PgSca, all},
     };
     for (const SetupCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.state);
+        const std::string f = c.state;
+        auto has = [&f](char x) { return f.find(x) != std::string::npos; };
         TKuf& k = *KufObj;
-        k.Gen[0]->Present = c.gen0;
-        k.Gen[1]->Present = c.gen1;
-        k.Refl->CalOK = c.cal;
-        k.Refl->Present = c.cal;
-        k.Refl->Active = c.reflAct;
-        k.Skalar->Present = c.scaPresent;
-        k.Skalar->Active = c.scaAct;
-        k.Spe->Present = c.spePresent;
-        k.Spe->Active = c.speAct;
-        DisplObj->Typ = c.tdr || std::string(c.what) == "tdr display" ? DtLogTdr : DtLogMag;
+        k.Gen[0]->Present = has('G');
+        k.Gen[1]->Present = has('g');
+        k.Refl->CalOK = has('C');
+        k.Refl->Present = has('C');
+        k.Refl->Active = has('R');
+        k.Skalar->Present = has('S');
+        k.Skalar->Active = has('s');
+        k.Spe->Present = has('P');
+        k.Spe->Active = has('p');
+        DisplObj->Typ = has('T') ? DtLogTdr : DtLogMag;
         for (int p = 0; p < StatPageCount; ++p)
             stat->pcStatus->setTabVisible(p, true);
         stat->SetActivePage(c.before);
