@@ -617,6 +617,20 @@ TEST_F(StatWindow, RowClicksRunTheirCommands) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"TDR1Click", "PhaseCorClick"}));
 }
 
+TEST_F(StatWindow, GeneratorRowsShowWhatTheCommandSet) {
+    // The command stands in for the instrument confirming a new level.
+    form->SetCommand("miGenFrClick", [](QAction* a) {
+        const int tag = a->data().toInt();
+        KufObj->Gen[static_cast<std::size_t>(tag / 10)]->SetPower(tag % 10 == 2 ? 1.5L : -1.5L);
+    });
+    stat->resize(400, 300);
+    stat->FillStatusAll();
+    ClickRow(PgGen1, 2);
+    EXPECT_EQ(stat->sgGen1->Cell(1, 1), "1.5 dBm");
+    ClickRow(PgGen, 3);
+    EXPECT_EQ(stat->sgGen->Cell(1, 1), "-1.5 dBm");
+}
+
 TEST_F(StatWindow, RowsOfInactiveDevicesAndRefusedSettings) {
     Record({"RfActiveClick", "RfAverClick", "SpActiveClick", "SkActiveClick", "SkAverClick",
             "miRbwClick", "miSpeAttenClick", "miPreampClick", "SpAverClick", "miGenFrClick"});
@@ -739,6 +753,20 @@ TEST_F(StatWindow, PopupsCopyTheSubMenusAfterTheirRefresh) {
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0], (std::pair<std::string, int>{"miTrkOffClick", 7}));
     pop.hide();
+
+    // TDR rows refresh the TDR menu first, then copy their sub-menu.
+    DisplObj->Typ = DtTrueTdr;
+    Record({"TDR1Click"});
+    ran.clear();
+    ClickRow(PgTdr, 4);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"TDR1Click"}));
+    ASSERT_TRUE(pop.isVisible());
+    std::vector<std::string> captions;
+    for (QAction* a : pop.actions())
+        captions.push_back(a->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Time", "&Air Distance", "&Line Distance"}));
+    pop.hide();
+    DisplObj->Typ = DtLogMag;
 
     // The reference level has nothing to offer: its refresh runs, no popup.
     ran.clear();
