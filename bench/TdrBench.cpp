@@ -1,6 +1,6 @@
 // The time-domain transforms: our extended-precision FFT beside FFTW's
-// double-precision transform of the same length (when FFTW is installed;
-// the program itself never links it).
+// transform of the same length in double and in long double (when FFTW is
+// installed; the program itself never links it).
 
 #include "calib/Tdr.h"
 
@@ -27,13 +27,16 @@ void Fill(std::vector<Extended>& re, std::vector<Extended>& im) {
     }
 }
 
+// The transform as the program runs it: one plan, many transforms.
 void BM_TdrFft8192Extended(benchmark::State& state) {
     std::vector<Extended> c(FftLen / 2), s(FftLen / 2), re(FftLen), im(FftLen);
     MakeTwiddles(FftLen, c.data(), s.data());
+    TFftPlan plan;
+    plan.Build(FftBits, c.data(), s.data());
     Fill(re, im);
     int64_t n = 0;
     for (auto _ : state) {
-        Fft(FftBits, FftLen, false, c.data(), s.data(), re.data(), im.data());
+        plan.Run(false, re.data(), im.data());
         benchmark::DoNotOptimize(re.data());
         // The unscaled transform grows the data by about 90 each time; start
         // afresh long before the extended range could run out.
@@ -46,6 +49,25 @@ void BM_TdrFft8192Extended(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TdrFft8192Extended)->Unit(benchmark::kMicrosecond);
+
+// The same through Fft, which makes its plan on every call.
+void BM_TdrFft8192ExtendedUnplanned(benchmark::State& state) {
+    std::vector<Extended> c(FftLen / 2), s(FftLen / 2), re(FftLen), im(FftLen);
+    MakeTwiddles(FftLen, c.data(), s.data());
+    Fill(re, im);
+    int64_t n = 0;
+    for (auto _ : state) {
+        Fft(FftBits, FftLen, false, c.data(), s.data(), re.data(), im.data());
+        benchmark::DoNotOptimize(re.data());
+        if (++n % 256 == 0) {
+            state.PauseTiming();
+            Fill(re, im);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TdrFft8192ExtendedUnplanned)->Unit(benchmark::kMicrosecond);
 
 #ifdef SELVIK_BENCH_FFTW
 void BM_TdrFft8192FftwDouble(benchmark::State& state) {
@@ -66,6 +88,26 @@ void BM_TdrFft8192FftwDouble(benchmark::State& state) {
     fftw_free(out);
 }
 BENCHMARK(BM_TdrFft8192FftwDouble)->Unit(benchmark::kMicrosecond);
+
+// What the same library reaches in the precision our transform keeps.
+void BM_TdrFft8192FftwLongDouble(benchmark::State& state) {
+    auto* in = fftwl_alloc_complex(FftLen);
+    auto* out = fftwl_alloc_complex(FftLen);
+    fftwl_plan plan = fftwl_plan_dft_1d(FftLen, in, out, FFTW_FORWARD, FFTW_MEASURE);
+    for (int32_t i = 0; i < FftLen; ++i) {
+        in[i][0] = std::sin(0.37L * i) + 0.1L * (i % 7);
+        in[i][1] = std::cos(0.11L * i) - 0.05L * (i % 5);
+    }
+    for (auto _ : state) {
+        fftwl_execute(plan);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+    fftwl_destroy_plan(plan);
+    fftwl_free(in);
+    fftwl_free(out);
+}
+BENCHMARK(BM_TdrFft8192FftwLongDouble)->Unit(benchmark::kMicrosecond);
 #endif
 
 // A 2048-point sweep (NumBits 12: bins 1..2047) to the time-domain

@@ -21,6 +21,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -127,154 +128,261 @@ void BitReverse(int32_t N, Extended* re, Extended* im) {
 
 namespace {
 
-// Butterflies k = k0 .. k1-1 of one group starting at g, with table twiddles.
-inline void TableButterflies(int32_t g, int32_t h, int32_t k0, int32_t k1, int32_t stride,
-                             const Extended* cosTab, const Extended* sinTab, Extended* re,
-                             Extended* im) {
-    Extended* pr = re + g;
-    Extended* pi = im + g;
-    Extended* qr = pr + h;
-    Extended* qi = pi + h;
-    for (int32_t k = k0, t = k0 * stride; k < k1; ++k, t += stride) {
-        const Extended wr = cosTab[t];
-        const Extended wi = sinTab[t];
-        const Extended xr = qr[k];
-        const Extended xi = qi[k];
-        const Extended br = xr * wr - xi * wi;
-        const Extended bi = xr * wi + xi * wr;
-        const Extended ar = pr[k];
-        const Extended ai = pi[k];
-        qr[k] = ar - br;
-        qi[k] = ai - bi;
-        pr[k] = ar + br;
-        pi[k] = ai + bi;
-    }
-}
-
-// One butterfly at p, p + h with b = (br, bi) already multiplied.
-inline void Butterfly(int32_t p, int32_t h, Extended br, Extended bi, Extended* re, Extended* im) {
-    const Extended ar = re[p];
-    const Extended ai = im[p];
-    re[p + h] = ar - br;
-    im[p + h] = ai - bi;
-    re[p] = ar + br;
-    im[p] = ai + bi;
+// Exchanges two values as raw bytes: the compiler moves them in vector
+// registers instead of through 10-byte x87 loads and stores.
+inline void SwapRaw(Extended& a, Extended& b) {
+    unsigned char t[sizeof(Extended)];
+    std::memcpy(t, &a, sizeof t);
+    std::memcpy(&a, &b, sizeof t);
+    std::memcpy(&b, t, sizeof t);
 }
 
 } // namespace
+
+void TFftPlan::Build(int32_t log2N, const Extended* cosTab, const Extended* sinTab) {
+    N_ = 0;
+    bits_ = 0;
+    swaps_.clear();
+    tw_.clear();
+    if (log2N < 0 || log2N > 30)
+        return;
+    const int32_t N = int32_t{1} << log2N;
+    N_ = N;
+    bits_ = log2N;
+    swaps_.reserve(static_cast<std::size_t>(N / 2));
+    tw_.reserve(static_cast<std::size_t>(N) * 3 / 2);
+    for (int32_t i = 0, j = 0; i < N - 1; ++i) {
+        if (i < j)
+            swaps_.emplace_back(i, j);
+        int32_t k = N / 2;
+        while (k <= j) {
+            j -= k;
+            k /= 2;
+        }
+        j += k;
+    }
+    const int32_t half = N / 2;
+    auto put = [this](Extended x) {
+        const double hi = static_cast<double>(x);
+        tw_.push_back({hi, static_cast<double>(x - hi)});
+    };
+    // exp(-j 2 pi t / N) for t < 3N/4 from the half table: beyond N/2 the
+    // value is the negative of the one N/2 earlier.
+    auto putTwiddle = [&](int32_t t) {
+        const bool upper = t >= half;
+        const int32_t u = upper ? t - half : t;
+        put(upper ? -cosTab[u] : cosTab[u]);
+        put(upper ? -sinTab[u] : sinTab[u]);
+    };
+    for (int32_t h = (log2N % 2 == 1) ? 2 : 1; h < N; h *= 4) {
+        const int32_t stride = N / (4 * h);
+        for (int32_t k = 1; k < h; ++k) {
+            putTwiddle(k * stride);
+            putTwiddle(2 * k * stride);
+            putTwiddle(3 * k * stride);
+        }
+    }
+}
+
+void TFftPlan::Run(bool inverse, Extended* re, Extended* im) const {
+    const int32_t N = N_;
+    if (N < 2)
+        return;
+    // The inverse is the forward transform with real and imaginary parts
+    // exchanged on the way in and out: no pass to negate anything.
+    if (inverse)
+        std::swap(re, im);
+    for (const auto& [i, j] : swaps_)
+        SwapRaw(re[i], re[j]);
+    for (const auto& [i, j] : swaps_)
+        SwapRaw(im[i], im[j]);
+
+    int32_t h = 1;
+    if (bits_ % 2 == 1) {
+        for (int32_t p = 0; p < N; p += 2) {
+            const Extended ar = re[p], ai = im[p];
+            const Extended br = re[p + 1], bi = im[p + 1];
+            re[p] = ar + br;
+            im[p] = ai + bi;
+            re[p + 1] = ar - br;
+            im[p + 1] = ai - bi;
+        }
+        h = 2;
+    }
+    // Two radix-2 stages per pass over the data: every value is loaded and
+    // stored half as often, which is what an extended transform spends its
+    // time on. With w = exp(-j 2 pi k / 4h), the four values at k, k + h,
+    // k + 2h, k + 3h of a group of 4h take y1 = w^2 x1, y2 = w x2,
+    // y3 = w^3 x3 and become (x0 + y1) +- (y2 + y3) and
+    // (x0 - y1) -+ j (y2 - y3).
+    const TSplit* tw = tw_.data();
+    auto load = [](const TSplit& s) { return Extended{s.hi} + Extended{s.lo}; };
+    for (; h < N; h *= 4) {
+        for (int32_t g = 0; g < N; g += 4 * h) {
+            Extended* r0 = re + g;
+            Extended* i0 = im + g;
+            Extended* r1 = r0 + h;
+            Extended* i1 = i0 + h;
+            Extended* r2 = r1 + h;
+            Extended* i2 = i1 + h;
+            Extended* r3 = r2 + h;
+            Extended* i3 = i2 + h;
+            {
+                const Extended ar = r0[0] + r1[0], ai = i0[0] + i1[0];
+                const Extended br = r0[0] - r1[0], bi = i0[0] - i1[0];
+                const Extended cr = r2[0] + r3[0], ci = i2[0] + i3[0];
+                const Extended dr = r2[0] - r3[0], di = i2[0] - i3[0];
+                r0[0] = ar + cr;
+                i0[0] = ai + ci;
+                r2[0] = ar - cr;
+                i2[0] = ai - ci;
+                r1[0] = br + di;
+                i1[0] = bi - dr;
+                r3[0] = br - di;
+                i3[0] = bi + dr;
+            }
+            const TSplit* w = tw;
+            for (int32_t k = 1; k < h; ++k, w += 6) {
+                const Extended w2r = load(w[2]), w2i = load(w[3]);
+                const Extended x1r = r1[k], x1i = i1[k];
+                const Extended y1r = x1r * w2r - x1i * w2i;
+                const Extended y1i = x1r * w2i + x1i * w2r;
+                const Extended x0r = r0[k], x0i = i0[k];
+                const Extended ar = x0r + y1r, ai = x0i + y1i;
+                const Extended br = x0r - y1r, bi = x0i - y1i;
+                const Extended w1r = load(w[0]), w1i = load(w[1]);
+                const Extended x2r = r2[k], x2i = i2[k];
+                const Extended y2r = x2r * w1r - x2i * w1i;
+                const Extended y2i = x2r * w1i + x2i * w1r;
+                const Extended w3r = load(w[4]), w3i = load(w[5]);
+                const Extended x3r = r3[k], x3i = i3[k];
+                const Extended y3r = x3r * w3r - x3i * w3i;
+                const Extended y3i = x3r * w3i + x3i * w3r;
+                const Extended cr = y2r + y3r, ci = y2i + y3i;
+                const Extended dr = y2r - y3r, di = y2i - y3i;
+                r0[k] = ar + cr;
+                i0[k] = ai + ci;
+                r2[k] = ar - cr;
+                i2[k] = ai - ci;
+                r1[k] = br + di;
+                i1[k] = bi - dr;
+                r3[k] = br - di;
+                i3[k] = bi + dr;
+            }
+        }
+        tw += 6 * static_cast<std::ptrdiff_t>(h - 1);
+    }
+}
 
 void Fft(int32_t log2N, int32_t N, bool inverse, const Extended* cosTab, const Extended* sinTab,
          Extended* re, Extended* im) {
     (void)log2N;
     if (N < 2)
         return;
-    if (inverse)
-        for (int32_t i = 0; i < N; ++i)
-            im[i] = -im[i];
-    BitReverse(N, re, im);
-    // Full extended precision: a 15-digit constant would cap the whole
-    // transform at double accuracy.
-    constexpr Extended r2 = std::numbers::sqrt2_v<Extended> / 2;
-    for (int32_t h = 1; h < N; h *= 2) {
-        const int32_t stride = N / (2 * h);
-        const int32_t h4 = h / 4;
-        const int32_t h2 = h / 2;
-        const int32_t h34 = 3 * h / 4;
-        for (int32_t g = 0; g < N; g += 2 * h) {
-            // w = 1
-            Butterfly(g, h, re[g + h], im[g + h], re, im);
-            if (h < 2)
-                continue;
-            // w = -j: b = (im, -re)
-            Butterfly(g + h2, h, im[g + h2 + h], -re[g + h2 + h], re, im);
-            if (h < 4)
-                continue;
-            // w = (1 - j)/sqrt 2 and w = (-1 - j)/sqrt 2
-            {
-                const Extended xr = re[g + h4 + h];
-                const Extended xi = im[g + h4 + h];
-                Butterfly(g + h4, h, (xr + xi) * r2, (xi - xr) * r2, re, im);
-            }
-            {
-                const Extended xr = re[g + h34 + h];
-                const Extended xi = im[g + h34 + h];
-                Butterfly(g + h34, h, (xi - xr) * r2, -(xr + xi) * r2, re, im);
-            }
-            if (h < 8)
-                continue;
-            TableButterflies(g, h, 1, h4, stride, cosTab, sinTab, re, im);
-            TableButterflies(g, h, h4 + 1, h2, stride, cosTab, sinTab, re, im);
-            TableButterflies(g, h, h2 + 1, h34, stride, cosTab, sinTab, re, im);
-            TableButterflies(g, h, h34 + 1, h, stride, cosTab, sinTab, re, im);
-        }
-    }
-    if (inverse)
-        for (int32_t i = 0; i < N; ++i)
-            im[i] = -im[i];
+    TFftPlan plan;
+    plan.Build(std::countr_zero(static_cast<uint32_t>(N)), cosTab, sinTab);
+    plan.Run(inverse, re, im);
 }
 
-int32_t ChirpZ(const Extended* inRe, const Extended* inIm, int32_t M0, int32_t M, Extended theta0,
-               Extended dTheta, Extended* outRe, Extended* outIm, int32_t bMin, int32_t bMax) {
+int32_t TChirpZ::Run(const Extended* inRe, const Extended* inIm, int32_t M0, int32_t M,
+                     Extended theta0, Extended dTheta, Extended* outRe, Extended* outIm,
+                     int32_t bMin, int32_t bMax) {
     if (M0 < 1 || M < 1)
         return 1;
     int32_t b = std::max(bMin, 0);
     while (b < bMax && (int64_t{1} << b) < int64_t{M} + M0)
         ++b;
-    const int64_t L64 = int64_t{1} << b;
-    if (L64 < int64_t{M} + M0 || b > 30)
+    if (b > 30 || (int64_t{1} << b) < int64_t{M} + M0)
         return 1;
-    const auto L = static_cast<int32_t>(L64);
-    const Extended h = dTheta / 2;
+    const int32_t L = int32_t{1} << b;
     const auto n = static_cast<std::size_t>(L);
-    auto uRe = std::make_unique<Extended[]>(n);
-    auto uIm = std::make_unique<Extended[]>(n);
-    auto vRe = std::make_unique<Extended[]>(n);
-    auto vIm = std::make_unique<Extended[]>(n);
-    auto twC = std::make_unique<Extended[]>(n / 2 + 1);
-    auto twS = std::make_unique<Extended[]>(n / 2 + 1);
-
-    // Chirp filter exp(j h i^2) for the lags -(M0-1) .. M-1, circularly.
-    for (int32_t i = 0, top = std::max(M, M0); i <= top; ++i) {
-        const Extended a = static_cast<Extended>(i) * i * h;
-        const Extended c = std::cos(a);
-        const Extended s = std::sin(a);
-        if (i < M) {
-            vRe[i] = c;
-            vIm[i] = s;
-        }
-        if (i > 0 && i <= M0) {
-            vRe[L - i] = c;
-            vIm[L - i] = s;
-        }
+    const Extended h = dTheta / 2;
+    if (L != L_) {
+        std::vector<Extended> c(n / 2 + 1), s(n / 2 + 1);
+        MakeTwiddles(L, c.data(), s.data());
+        fft_.Build(b, c.data(), s.data());
+        uRe_.assign(n, 0);
+        uIm_.assign(n, 0);
+        vRe_.assign(n, 0);
+        vIm_.assign(n, 0);
+        L_ = L;
+        filterM0_ = -1;
     }
+    // Comparisons are false for a NaN step: such a filter is made anew.
+    if (filterM0_ != M0 || filterM_ != M || !(filterStep_ == h)) {
+        // Chirp filter exp(j h i^2) for the lags -(M0-1) .. M-1, circularly.
+        std::fill(vRe_.begin(), vRe_.end(), Extended{0});
+        std::fill(vIm_.begin(), vIm_.end(), Extended{0});
+        chirpRe_.resize(static_cast<std::size_t>(M));
+        chirpIm_.resize(static_cast<std::size_t>(M));
+        for (int32_t i = 0, top = std::max(M, M0); i <= top; ++i) {
+            const Extended a = static_cast<Extended>(i) * i * h;
+            const Extended c = std::cos(a);
+            const Extended s = std::sin(a);
+            if (i < M) {
+                vRe_[i] = chirpRe_[i] = c;
+                vIm_[i] = chirpIm_[i] = s;
+            }
+            if (i > 0 && i <= M0) {
+                vRe_[L - i] = c;
+                vIm_[L - i] = s;
+            }
+        }
+        fft_.Run(false, vRe_.data(), vIm_.data());
+        // 1/L is a power of two: dividing here is exact and spares it per run.
+        const Extended invL = Extended{1} / L;
+        for (std::size_t k = 0; k < n; ++k) {
+            vRe_[k] *= invL;
+            vIm_[k] *= invL;
+        }
+        filterM0_ = M0;
+        filterM_ = M;
+        filterStep_ = h;
+    }
+    if (inM0_ != M0 || !(inTheta0_ == theta0) || !(inStep_ == h)) {
+        inRe_.resize(static_cast<std::size_t>(M0));
+        inIm_.resize(static_cast<std::size_t>(M0));
+        for (int32_t k = 0; k < M0; ++k) {
+            const Extended a = -(theta0 * k + h * k * static_cast<Extended>(k));
+            inRe_[k] = std::cos(a);
+            inIm_[k] = std::sin(a);
+        }
+        inM0_ = M0;
+        inTheta0_ = theta0;
+        inStep_ = h;
+    }
+    Extended* uRe = uRe_.data();
+    Extended* uIm = uIm_.data();
     for (int32_t k = 0; k < M0; ++k) {
-        const Extended a = -(theta0 * k + h * k * static_cast<Extended>(k));
-        const Extended c = std::cos(a);
-        const Extended s = std::sin(a);
-        uRe[k] = inRe[k] * c - inIm[k] * s;
-        uIm[k] = inRe[k] * s + inIm[k] * c;
+        const Extended xr = inRe[k], xi = inIm[k];
+        const Extended c = inRe_[k], s = inIm_[k];
+        uRe[k] = xr * c - xi * s;
+        uIm[k] = xr * s + xi * c;
     }
-    MakeTwiddles(L, twC.get(), twS.get());
-    Fft(b, L, false, twC.get(), twS.get(), uRe.get(), uIm.get());
-    Fft(b, L, false, twC.get(), twS.get(), vRe.get(), vIm.get());
-    const Extended invL = Extended{1} / L;
+    std::fill(uRe + M0, uRe + L, Extended{0});
+    std::fill(uIm + M0, uIm + L, Extended{0});
+    fft_.Run(false, uRe, uIm);
     for (int32_t k = 0; k < L; ++k) {
-        const Extended r = (uRe[k] * vRe[k] - uIm[k] * vIm[k]) * invL;
-        const Extended i = (uRe[k] * vIm[k] + uIm[k] * vRe[k]) * invL;
-        uRe[k] = r;
-        uIm[k] = i;
+        const Extended ur = uRe[k], ui = uIm[k];
+        const Extended vr = vRe_[k], vi = vIm_[k];
+        uRe[k] = ur * vr - ui * vi;
+        uIm[k] = ur * vi + ui * vr;
     }
-    Fft(b, L, true, twC.get(), twS.get(), uRe.get(), uIm.get());
+    fft_.Run(true, uRe, uIm);
     for (int32_t m = 0; m < M; ++m) {
-        const Extended a = -h * m * static_cast<Extended>(m);
-        const Extended c = std::cos(a);
-        const Extended s = std::sin(a);
-        const Extended r = uRe[m];
-        const Extended i = uIm[m];
-        outRe[m] = r * c - i * s;
-        outIm[m] = r * s + i * c;
+        // times exp(-j h m^2), the conjugate of the filter's chirp
+        const Extended r = uRe[m], i = uIm[m];
+        const Extended c = chirpRe_[m], s = chirpIm_[m];
+        outRe[m] = r * c + i * s;
+        outIm[m] = i * c - r * s;
     }
     return 0;
+}
+
+int32_t ChirpZ(const Extended* inRe, const Extended* inIm, int32_t M0, int32_t M, Extended theta0,
+               Extended dTheta, Extended* outRe, Extended* outIm, int32_t bMin, int32_t bMax) {
+    TChirpZ z;
+    return z.Run(inRe, inIm, M0, M, theta0, dTheta, outRe, outIm, bMin, bMax);
 }
 
 // --- The object -------------------------------------------------------------------
@@ -460,11 +568,18 @@ void TTdr::MakeWindow(int32_t type, Extended* table) {
         return;
     }
     const int32_t last = std::min(LastBin, TdrBinCount - 1);
-    const Extended span = static_cast<Extended>(last) + 1;
+    const int32_t span = last + 1;
+    const std::vector<Extended>& cosine = WindowCosines(span);
+    // cos(m pi i / span) with m i folded into 0 .. span (cosine is even
+    // and 2 pi periodic).
+    auto cosOf = [&](int32_t m, int32_t i) {
+        int32_t j = (m * i) % (2 * span);
+        if (j > span)
+            j = 2 * span - j;
+        return cosine[static_cast<std::size_t>(j)];
+    };
     for (int32_t i = 0; i <= last; ++i) {
-        const Extended e = Pi * i / span;
-        const Extended w =
-            a[0] + a[1] * std::cos(e) + a[2] * std::cos(2 * e) + a[3] * std::cos(3 * e);
+        const Extended w = a[0] + a[1] * cosOf(1, i) + a[2] * cosOf(2, i) + a[3] * cosOf(3, i);
         table[i] = w;
         // Bin 0 is left out so that the sum stays right for a window that is
         // not 1 there.
@@ -483,6 +598,21 @@ void TTdr::MakeWindow(int32_t type, Extended* table) {
     ValidW = true;
 }
 
+const std::vector<Extended>& TTdr::WindowCosines(int32_t span) {
+    if (WinCos.size() != static_cast<std::size_t>(span) + 1) {
+        WinCos.resize(static_cast<std::size_t>(span) + 1);
+        for (int32_t j = 0; j <= span; ++j)
+            WinCos[static_cast<std::size_t>(j)] = std::cos(Pi * j / span);
+    }
+    return WinCos;
+}
+
+const TFftPlan& TTdr::FftPlanOfNfft() {
+    if (FftPlan.Length() != Nfft)
+        FftPlan.Build(std::countr_zero(static_cast<uint32_t>(Nfft)), TwCos.data(), TwSin.data());
+    return FftPlan;
+}
+
 void TTdr::Transform(int32_t method, int32_t manip, bool step, Extended* re, Extended* im) {
     int32_t count = 0;
     if (method == 0) {
@@ -490,12 +620,12 @@ void TTdr::Transform(int32_t method, int32_t manip, bool step, Extended* re, Ext
         const Extended theta0 = 2 * Pi * Tmin / period;
         const Extended dTheta = 2 * Pi * Dt / period;
         count = std::clamp(NxFT, 2, 4096);
-        if (ChirpZ(re, im, Nfft / 2, count, theta0, dTheta, re, im, NumBitsMin, NumBitsCzt) != 0) {
+        if (Czt.Run(re, im, Nfft / 2, count, theta0, dTheta, re, im, NumBitsMin, NumBitsCzt) != 0) {
             SetError(73);
             return;
         }
     } else {
-        Fft(NumBits, Nfft, false, TwCos.data(), TwSin.data(), re, im);
+        FftPlanOfNfft().Run(false, re, im);
         count = Nfft;
     }
     if (manip == 1)
@@ -749,7 +879,11 @@ void TTdr::Prepare(int32_t method, int32_t window, Extended* re, Extended* im, E
         ValidF = true;
     }
     if (!ValidT) {
-        MakeTwiddles(Nfft, TwCos.data(), TwSin.data());
+        // The tables of one length never change: made once per length.
+        if (FftPlan.Length() != Nfft) {
+            MakeTwiddles(Nfft, TwCos.data(), TwSin.data());
+            FftPlan.Build(NumBits, TwCos.data(), TwSin.data());
+        }
         ValidT = true;
     }
     if (!ValidP)
@@ -919,15 +1053,19 @@ bool TTdr::Gate() {
                    TMsgDlgType::Information, mbOK);
         return false;
     }
-    std::vector<Extended> win(TdrBinCount);
-    std::vector<Extended> xr(TdrResCount), xi(TdrResCount);
+    // Kept between gatings: a gate allocates nothing.
+    GateWin.resize(TdrBinCount);
+    GateRe.resize(TdrResCount);
+    GateIm.resize(TdrResCount);
+    std::vector<Extended>& xr = GateRe;
+    std::vector<Extended>& xi = GateIm;
     // The X axis belongs to the method shown, not to the rectangular FFT
     // used for the gate.
     if (!ValidP)
         MakeXAxis(MethodFT);
     Invalidate("GWCT");
-    Prepare(1, WinRect, xr.data(), xi.data(), win.data());
-    Compute(1, 0, xr.data(), xi.data(), win.data(), false);
+    Prepare(1, WinRect, xr.data(), xi.data(), GateWin.data());
+    Compute(1, 0, xr.data(), xi.data(), GateWin.data(), false);
     if (GetError() != 0)
         return false;
 
@@ -968,7 +1106,7 @@ bool TTdr::Gate() {
             xr[n] = 0;
         xi[n] = 0;
     }
-    Fft(NumBits, Nfft, false, TwCos.data(), TwSin.data(), xr.data(), xi.data());
+    FftPlanOfNfft().Run(false, xr.data(), xi.data());
 
     // Gains first: a spectrum is written only when every bin has one.
     const bool cor = CableObj && CableObj->Data.Cor;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr int32_t TdrBinCount = 2048;      // spectrum bins held
@@ -76,15 +77,69 @@ extern const char* const TdrMethodSuffix[2];
 void MakeTwiddles(int32_t N, Extended* cosTab, Extended* sinTab);
 // Bit-reversed reordering of both arrays (N a power of 2; nothing for N < 2).
 void BitReverse(int32_t N, Extended* re, Extended* im);
-// In-place radix-2 transform of length N = 2^log2N with kernel
-// exp(-j 2 pi k n / N), or exp(+j ...) when inverse; never scaled, so forward
-// then inverse gives N times the input. The tables come from MakeTwiddles(N).
+
+// What one transform length needs, made once and reused by every transform
+// of that length: the bit-reversal swaps and each pass's twiddles in the
+// order the passes read them. Each twiddle is held as two doubles whose sum
+// is the extended table value exactly: on x87 two 8-byte loads and an add
+// cost less than one 10-byte load, and loads bound this transform.
+class TFftPlan {
+  public:
+    // For N = 2^log2N (0 <= log2N <= 30) from the tables of MakeTwiddles(N).
+    void Build(int32_t log2N, const Extended* cosTab, const Extended* sinTab);
+    // The length built for; 0 before Build.
+    int32_t Length() const { return N_; }
+    // In place, as Fft with the tables the plan was built from. Does
+    // nothing before Build.
+    void Run(bool inverse, Extended* re, Extended* im) const;
+
+  private:
+    struct TSplit {
+        double hi = 0, lo = 0;
+    };
+    int32_t N_ = 0;
+    int32_t bits_ = 0;
+    std::vector<std::pair<int32_t, int32_t>> swaps_; // i < j, bit-reversed pairs
+    std::vector<TSplit> tw_; // per radix-4 pass, per k >= 1: w, w^2, w^3 (re, im)
+};
+
+// In-place transform of length N (a power of 2; log2N is its exponent) with
+// kernel exp(-j 2 pi k n / N), or exp(+j ...) when inverse; never scaled, so
+// forward then inverse gives N times the input. The tables come from
+// MakeTwiddles(N). Builds a plan for the call; repeated transforms of one
+// length keep a TFftPlan instead.
 void Fft(int32_t log2N, int32_t N, bool inverse, const Extended* cosTab, const Extended* sinTab,
          Extended* re, Extended* im);
+
 // y(m) = sum over k < M0 of x(k) exp(-j k (theta0 + m dTheta)), m < M, through
-// FFTs of the smallest length 2^b >= M + M0 with bMin <= b <= bMax. 0 on
-// success; 1, with nothing written, when no such length exists. Input and
-// output may be the same arrays.
+// FFTs of the smallest length 2^b >= M + M0 with bMin <= b <= bMax. Keeps
+// its scratch arrays, the FFT plan, the transformed chirp filter and the
+// input and output chirps between runs: a run with the sizes and angles of
+// the previous one only transforms the data.
+class TChirpZ {
+  public:
+    // 0 on success; 1, with nothing written, when no such length exists.
+    // Input and output may be the same arrays.
+    int32_t Run(const Extended* inRe, const Extended* inIm, int32_t M0, int32_t M, Extended theta0,
+                Extended dTheta, Extended* outRe, Extended* outIm, int32_t bMin, int32_t bMax);
+
+  private:
+    int32_t L_ = 0;
+    TFftPlan fft_;
+    std::vector<Extended> uRe_, uIm_;
+    // Spectrum of the chirp filter, already divided by L.
+    std::vector<Extended> vRe_, vIm_;
+    int32_t filterM0_ = -1, filterM_ = -1;
+    Extended filterStep_ = 0;
+    // exp(j h m^2), m < M: the output chirp is its conjugate.
+    std::vector<Extended> chirpRe_, chirpIm_;
+    // exp(-j (theta0 k + h k^2)), k < M0.
+    std::vector<Extended> inRe_, inIm_;
+    int32_t inM0_ = -1;
+    Extended inTheta0_ = 0, inStep_ = 0;
+};
+
+// One TChirpZ run with scratch arrays of its own.
 int32_t ChirpZ(const Extended* inRe, const Extended* inIm, int32_t M0, int32_t M, Extended theta0,
                Extended dTheta, Extended* outRe, Extended* outIm, int32_t bMin, int32_t bMax);
 
@@ -297,8 +352,20 @@ class TTdr : public TAdam {
 
   private:
     void AllocArrays();
+    // The plan of the Nfft transform, built from TwCos/TwSin when it does
+    // not have that length yet.
+    const TFftPlan& FftPlanOfNfft();
+    // cos(pi j / span), j = 0 .. span: every window term cos(m e) reads it
+    // at m i reduced into 0 .. span, so a window costs no cosine once the
+    // span has been met.
+    const std::vector<Extended>& WindowCosines(int32_t span);
     // The computation that concludes a gating divides like a gated one.
     bool GatingNow = false;
+    TFftPlan FftPlan;
+    TChirpZ Czt;
+    std::vector<Extended> WinCos;
+    // Gating's scratch: rectangular window and the impulse response.
+    std::vector<Extended> GateWin, GateRe, GateIm;
 };
 
 // Created by CreateGlobals, freed by FreeGlobals.

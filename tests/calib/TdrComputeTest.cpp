@@ -80,22 +80,28 @@ TEST(TdrCompute, FftAndChirpZGiveTheSameResponse) {
 }
 
 // A reflection gamma delayed by d whole FFT steps reads gamma at index d
-// (FFT) and at time d * BinTime (chirp-Z), whatever the window.
+// (FFT) and at time d * BinTime (chirp-Z), whatever the window. One object
+// through several transform lengths: its kept tables follow each length.
 TEST(TdrCompute, ImpulseOfAKnownDelayReadsItsReflection) {
     TdrRig r;
-    Grid(r, 10, false);
     const int32_t d = 37;
     const Extended gamma = -0.42L;
-    for (int32_t k = 0; k <= r.tdr.LastBin; ++k) {
-        const Extended a = -2 * Pi * k * d / r.tdr.Nfft;
-        r.tdr.SpecRe[k] = k >= r.tdr.FirstBin ? gamma * std::cos(a) : 0;
-        r.tdr.SpecIm[k] = k >= r.tdr.FirstBin ? gamma * std::sin(a) : 0;
-    }
-    for (int32_t window = WinRect; window <= WinMax; ++window) {
-        EXPECT_TRUE(NearAbs(Response(r, 1, 0, window, false)[d], gamma, 1e-15L)) << window;
-        EXPECT_TRUE(NearAbs(Response(r, 0, 0, window, false)[d], gamma, 1e-15L)) << window;
-        // The envelope is the magnitude.
-        EXPECT_TRUE(NearAbs(Response(r, 1, 1, window, false)[d], -gamma, 1e-15L)) << window;
+    for (const int32_t bits : {10, 7, 11, 10}) {
+        Grid(r, bits, false);
+        for (int32_t k = 0; k <= r.tdr.LastBin; ++k) {
+            const Extended a = -2 * Pi * k * d / r.tdr.Nfft;
+            r.tdr.SpecRe[k] = k >= r.tdr.FirstBin ? gamma * std::cos(a) : 0;
+            r.tdr.SpecIm[k] = k >= r.tdr.FirstBin ? gamma * std::sin(a) : 0;
+        }
+        for (int32_t window = WinRect; window <= WinMax; ++window) {
+            EXPECT_TRUE(NearAbs(Response(r, 1, 0, window, false)[d], gamma, 1e-15L))
+                << bits << " " << window;
+            EXPECT_TRUE(NearAbs(Response(r, 0, 0, window, false)[d], gamma, 1e-15L))
+                << bits << " " << window;
+            // The envelope is the magnitude.
+            EXPECT_TRUE(NearAbs(Response(r, 1, 1, window, false)[d], -gamma, 1e-15L))
+                << bits << " " << window;
+        }
     }
 }
 

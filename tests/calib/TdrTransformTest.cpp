@@ -112,6 +112,50 @@ TEST(TdrFft, ImpulseAndRoundTrip) {
         ASSERT_TRUE(NearC({y.re[k] / n, y.im[k] / n}, {x.re[k], x.im[k]}, 2e-17L)) << k;
 }
 
+// The longest transforms against the defining sum, evaluated directly in
+// extended precision from exact angles (k m mod N), at a random sample of
+// outputs. Radix-2 rounding bounds the error near log2 N ulps of the
+// largest output; 2e-17 of it (about 180 ulps) leaves room without letting
+// a transform of double accuracy (1e-16 at best) pass. Both plans that a
+// planned run reuses and the plan Fft makes per call are checked.
+TEST(TdrFft, LongTransformsKeepExtendedPrecision) {
+    for (const int32_t bits : {12, 13}) {
+        const int32_t n = 1 << bits;
+        std::vector<Extended> c(n / 2), s(n / 2), ct(n), st(n);
+        MakeTwiddles(n, c.data(), s.data());
+        for (int32_t t = 0; t < n; ++t) {
+            ct[t] = std::cos(2 * Pi * t / n);
+            st[t] = std::sin(2 * Pi * t / n);
+        }
+        TFftPlan plan;
+        plan.Build(bits, c.data(), s.data());
+        const Signal x = Random(n, 40u + bits);
+        for (const bool inverse : {false, true}) {
+            const int sign = inverse ? 1 : -1;
+            Signal planned = x;
+            plan.Run(inverse, planned.re.data(), planned.im.data());
+            Signal direct = x;
+            Fft(bits, n, inverse, c.data(), s.data(), direct.re.data(), direct.im.data());
+            std::mt19937 rng(static_cast<unsigned>(bits));
+            std::uniform_int_distribution<int32_t> pick(0, n - 1);
+            Extended peak = 0, err = 0;
+            for (int32_t j = 0; j < 400; ++j) {
+                const int32_t m = j < 4 ? j * n / 4 : pick(rng);
+                Extended yr = 0, yi = 0;
+                for (int32_t k = 0; k < n; ++k) {
+                    const auto t = static_cast<std::size_t>((int64_t{k} * m) % n);
+                    yr += x.re[k] * ct[t] - sign * x.im[k] * st[t];
+                    yi += sign * x.re[k] * st[t] + x.im[k] * ct[t];
+                }
+                peak = std::max({peak, std::fabs(yr), std::fabs(yi)});
+                for (const Signal* got : {&planned, &direct})
+                    err = std::max({err, std::fabs(got->re[m] - yr), std::fabs(got->im[m] - yi)});
+            }
+            EXPECT_LT(err, 2e-17L * peak) << "length " << n << " inverse " << inverse;
+        }
+    }
+}
+
 TEST(TdrChirpZ, MatchesTheDefiningSum) {
     struct Case {
         int32_t m0, m;
@@ -161,6 +205,39 @@ TEST(TdrChirpZ, WorksInPlaceAndRefusesTooLongTransforms) {
     EXPECT_EQ(r2[0], 7); // nothing written
 }
 
+// A kept transform recomputes its filter and chirps when the sizes or
+// angles change, and only then: every run equals a run of its own.
+TEST(TdrChirpZ, ReusedTransformFollowsEachNewSizeAndAngle) {
+    struct Case {
+        int32_t m0, m;
+        Extended theta0, dTheta;
+    };
+    const Case cases[] = {
+        {512, 1001, 0.05L, 0.0031L}, {512, 1001, 0.05L, 0.0031L}, // the same again
+        {512, 1001, 0.06L, 0.0031L},                              // another start
+        {512, 1001, 0.06L, 0.0035L},                              // another step
+        {512, 700, 0.06L, 0.0035L},                               // fewer outputs, same length
+        {300, 700, 0.06L, 0.0035L},                               // fewer inputs
+        {2048, 4096, 0, 0.0007L},                                 // the longest transform
+        {64, 2, -1.2L, 0.7L},                                     // the shortest
+        {512, 1001, 0.05L, 0.0031L},                              // back to the first
+    };
+    TChirpZ kept;
+    for (const Case& c : cases) {
+        const Signal x = Random(c.m0, static_cast<unsigned>(c.m));
+        Signal got{std::vector<Extended>(c.m), std::vector<Extended>(c.m)};
+        Signal fresh = got;
+        ASSERT_EQ(kept.Run(x.re.data(), x.im.data(), c.m0, c.m, c.theta0, c.dTheta, got.re.data(),
+                           got.im.data(), 4, 13),
+                  0);
+        ASSERT_EQ(ChirpZ(x.re.data(), x.im.data(), c.m0, c.m, c.theta0, c.dTheta, fresh.re.data(),
+                         fresh.im.data(), 4, 13),
+                  0);
+        EXPECT_EQ(got.re, fresh.re) << c.m0 << " " << c.m << " " << double(c.theta0);
+        EXPECT_EQ(got.im, fresh.im) << c.m0 << " " << c.m << " " << double(c.theta0);
+    }
+}
+
 // The half windows are the right halves of the textbook periodic windows of
 // length P = 2 (LastBin + 1), read from their centre.
 TEST(TdrWindows, AreTheTextbookWindows) {
@@ -185,25 +262,29 @@ TEST(TdrWindows, AreTheTextbookWindows) {
          }},
     };
     TTdr t;
-    t.LastBin = 511;
     t.FirstBin = 3;
     std::vector<Extended> tab(TdrBinCount, -9);
-    for (const Case& c : cases) {
-        t.MakeWindow(c.type, tab.data());
-        ASSERT_TRUE(t.ValidW);
-        const Extended P = 2 * (t.LastBin + 1);
-        Extended all = 0, meas = 0;
-        for (int32_t i = 0; i <= t.LastBin; ++i) {
-            const Extended w = c.textbook(P / 2 + i, P);
-            ASSERT_TRUE(NearAbs(tab[i], w, 1e-15L)) << c.type << " bin " << i;
-            all += i >= 1 ? w : 0;
-            meas += i >= t.FirstBin ? w : 0;
+    // One object, two spans and back: nothing of one span outlives it.
+    for (const int32_t last : {511, 127, 511})
+        for (const Case& c : cases) {
+            t.LastBin = last;
+            t.MakeWindow(c.type, tab.data());
+            ASSERT_TRUE(t.ValidW);
+            const Extended P = 2 * (t.LastBin + 1);
+            Extended all = 0, meas = 0;
+            for (int32_t i = 0; i <= t.LastBin; ++i) {
+                const Extended w = c.textbook(P / 2 + i, P);
+                ASSERT_TRUE(NearAbs(tab[i], w, 1e-15L))
+                    << c.type << " span " << last << " bin " << i;
+                all += i >= 1 ? w : 0;
+                meas += i >= t.FirstBin ? w : 0;
+            }
+            EXPECT_TRUE(NearAbs(tab[0], 1, 1e-15L));
+            EXPECT_EQ(tab[t.LastBin + 1], 0);
+            EXPECT_TRUE(NearRel(t.WinSumAll, all, 1e-15L)) << c.type << " span " << last;
+            EXPECT_TRUE(NearRel(t.WinSumMeas, meas, 1e-15L)) << c.type << " span " << last;
         }
-        EXPECT_TRUE(NearAbs(tab[0], 1, 1e-15L));
-        EXPECT_EQ(tab[t.LastBin + 1], 0);
-        EXPECT_TRUE(NearRel(t.WinSumAll, all, 1e-15L)) << c.type;
-        EXPECT_TRUE(NearRel(t.WinSumMeas, meas, 1e-15L)) << c.type;
-    }
+    t.LastBin = 511;
     // Rectangular: the sums count the bins.
     t.MakeWindow(WinRect, tab.data());
     EXPECT_EQ(t.WinSumAll, 511);
