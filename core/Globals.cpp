@@ -45,19 +45,23 @@ void CreateGlobals() {
     Edition::CreateEditionObjects();
 }
 
+void FreeGlobalObjects() {
+    delete KufObj;
+    KufObj = nullptr;
+    delete DisplObj;
+    DisplObj = nullptr;
+    delete TdrObj;
+    TdrObj = nullptr;
+    FreeDataBuffers();
+}
+
 void FreeGlobals() {
     if (!created)
         return;
     Edition::FreeEditionObjects();
     FreeGraphXBuffer();
-    delete DisplObj;
-    DisplObj = nullptr;
-    delete KufObj;
-    KufObj = nullptr;
-    FreeDataBuffers();
+    FreeGlobalObjects();
     MrkTrace.fill(nullptr);
-    delete TdrObj;
-    TdrObj = nullptr;
     FreeSweepStores();
     delete CableObj;
     CableObj = nullptr;

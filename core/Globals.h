@@ -11,3 +11,8 @@ void CreateGlobals();
 
 // Frees what CreateGlobals made, in reverse order. Safe to call twice.
 void FreeGlobals();
+
+// The exit procedure's part of FreeGlobals: the measurement system, the
+// display and the TDR object when they exist, then the measured-data
+// buffers. Safe to call twice.
+void FreeGlobalObjects();

@@ -18,6 +18,7 @@
 #include "ui/Main.h"
 #include "ui/MainEdition.h"
 #include "ui/MrkD.h"
+#include "ui/SetupWin.h"
 #include "ui/Startup.h"
 #include "ui/StatFrm.h"
 #include "ui/TmerD.h"
@@ -196,6 +197,7 @@ int RunProgram(int argc, char** argv) {
     };
     FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
     InstallDisplayIntoSweep();
+    InstallSetupCommands(*form);
     form->BuildTdrRangeMenu();
     form->BuildDisplayMenu();
     Randomize();

@@ -568,6 +568,12 @@ void InstrumentEmulator::Dispatch(const TEmuMsg& m) {
             break;
         }
         TEmuGen& g = gen_[p[0]];
+        if (g.Refuse != 0) {
+            if (g.Refuse > 0)
+                --g.Refuse;
+            Ack(m.Code, kBadRequest);
+            break;
+        }
         g.Fre = static_cast<int32_t>(GetU32(p, 1));
         g.Power = GetF32(p, 5);
         g.On = p[9];

@@ -57,6 +57,9 @@ struct TEmuGen {
     // The generator stays suspended whatever it is told (a module that
     // cannot resume).
     bool StaySuspended = false;
+    // Setting requests (codes 8 and 32) for this generator are refused, this
+    // many times (-1: always).
+    int Refuse = 0;
 };
 
 struct TEmuSpe {

@@ -1,0 +1,95 @@
+#include "ui/SetupWin.h"
+
+#include "core/Kuf.h"
+#include "core/TmerD.h"
+#include "ui/Main.h"
+#include "ui/SetApply.h"
+#include "ui/Setup.h"
+#include "ui/Startup.h"
+#include "ui/TmerD.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QMdiArea>
+
+#include <cstdlib>
+
+namespace {
+
+QColor FromTColor(TColor c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+TColor ToTColor(const QColor& c) {
+    return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 |
+           static_cast<TColor>(c.blue()) << 16;
+}
+
+void SetChecked(TForm1& f, const char* name, bool on) {
+    if (QAction* a = f.Item(name))
+        a->setChecked(on);
+}
+
+void SetEnabled(TForm1& f, const char* name, bool on) {
+    if (QAction* a = f.Item(name))
+        a->setEnabled(on);
+}
+
+} // namespace
+
+void InstallSetupCommands(TForm1& form) {
+    TForm1* f = &form;
+    f->SetCommand("Savesetup1Click", [](QAction*) { SaveSetupDialog(); });
+    f->SetCommand("Loadsetup1Click", [](QAction*) { LoadSetupDialog(); });
+    // The quick-load items carry 11, 22 or 33 in their tag.
+    f->SetCommand("pClick", [](QAction* item) {
+        if (item)
+            LoadSetupByName(std::to_string(item->data().toInt()));
+    });
+    MainHooks.WriteAutoSetup = [](const std::string& path) {
+        WriteSetupFile(path, "AutoSetup", SetupItemSelection);
+    };
+    MainHooks.LoadMasterCal = [] {
+        LoadRflMasterCal(true);
+        ApplySetup();
+    };
+    StartupHooks.LoadSetup = [](const std::string& path) {
+        bool ok = false;
+        LoadSetup(path, SetupItemSelection, ok);
+    };
+    StartupHooks.PrepareRflCal = [] { PrepareRflCal(); };
+    StartupHooks.NoDeviceDialog = [] { return NoDeviceDialog(); };
+
+    SetupHooks.SetMainFormColor = [f](TColor c) { f->MdiArea->setBackground(FromTColor(c)); };
+    SetupHooks.MainFormColorNow = [f] { return ToTColor(f->MdiArea->background().color()); };
+    SetupHooks.RedrawScreen = [] {
+        RelayoutScreen();
+        RedrawAll(3);
+    };
+    MainHooks.PictureType = [] { return static_cast<int>(PicTyp); };
+    MainHooks.LabelShown = [](int label) {
+        return label == 0 ? ShowTime : label == 1 ? ShowGenPow : ShowSpePow;
+    };
+    ApplyHooks.EnableDevButtons = [f] { f->EnableDevButtons(); };
+    ApplyHooks.PressDevButtons = [f] { f->PressDevButtons(); };
+    ApplyHooks.EndProgram = [f] {
+        // Nothing may be written on the way out: the setup never completed.
+        f->BSaveStp = false;
+        std::exit(1);
+    };
+    ApplyHooks.SetupMenus = [f] {
+        const bool cal = KufObj && KufObj->Refl && KufObj->Refl->CalOK;
+        for (const char* name : {"TDR2", "FindExt1", "MrkRLC"})
+            SetEnabled(*f, name, cal);
+        const bool tdr = MainHooks.IsTdrDisplay && MainHooks.IsTdrDisplay();
+        f->NastavRozneMenuPreTdr(tdr);
+        SetChecked(*f, "miOneShot", OneShot);
+        SetChecked(*f, "sbClear", ClearBeforeRun);
+        SetChecked(*f, "sbMaxHold", MaxHold);
+        SetChecked(*f, "sbPersis", Persist);
+        SetChecked(*f, "sbCumul", CumulAver);
+    };
+}
