@@ -15,6 +15,7 @@
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/MrkD.h"
+#include "ui/Setup.h"
 #include "ui/TmerD.h"
 
 #include <QActionGroup>
@@ -42,8 +43,8 @@
 #include <cmath>
 #include <cstdio>
 
-bool SpeSumAllFre = false;
-std::string BmpPath = "1.bmp", JpgPath = "1.jpg", GifPath = "1.gif";
+// SpeSumAllFre and the picture paths are defined with the setup's other
+// values (ui/Setup.cpp).
 
 TChild1* Child1 = nullptr;
 

@@ -208,6 +208,8 @@ std::string SetupPathInUserDir(const std::string& path) {
 }
 
 void WriteMainSection(std::ostream& os, bool autoSetup, const std::string& info) {
+    if (SetupHooks.FromWindows)
+        SetupHooks.FromWindows();
     auto line = [&os](const std::string& key, const std::string& v) {
         os << key << '=' << v << "\r\n";
     };
@@ -434,6 +436,8 @@ void LoadSetupWith(const std::string& path, uint16_t selection, bool& ok,
     }
     SetupInfo.clear();
     ReadSetupText(std::string(bytes.begin(), bytes.end()), extra);
+    if (SetupHooks.ToWindows)
+        SetupHooks.ToWindows();
 
     TKuf& k = *KufObj;
     k.UpdateMode();

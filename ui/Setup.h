@@ -55,6 +55,11 @@ struct TSetupHooks {
     std::function<TColor()> MainFormColorNow;
     // Recomputes the screen layout and redraws everything (mode 3).
     std::function<void()> RedrawScreen;
+    // The main window keeps its own copies of some main-section values
+    // (picture type, label switches): taken before a setup is written, given
+    // back after one was read.
+    std::function<void()> FromWindows;
+    std::function<void()> ToWindows;
 };
 extern TSetupHooks SetupHooks;
 

@@ -69,10 +69,20 @@ void InstallSetupCommands(TForm1& form) {
         RelayoutScreen();
         RedrawAll(3);
     };
-    MainHooks.PictureType = [] { return static_cast<int>(PicTyp); };
-    MainHooks.LabelShown = [](int label) {
-        return label == 0 ? ShowTime : label == 1 ? ShowGenPow : ShowSpePow;
+    SetupHooks.FromWindows = [f] {
+        PicTyp = f->PicTyp;
+        ShowTime = f->ShowTime;
+        ShowGenPow = f->ShowGenPow;
+        ShowSpePow = f->ShowSpePow;
     };
+    SetupHooks.ToWindows = [f] {
+        f->PicTyp = PicTyp;
+        f->ShowTime = ShowTime;
+        f->ShowGenPow = ShowGenPow;
+        f->ShowSpePow = ShowSpePow;
+    };
+    // Until a setup is read the window starts from the setup's defaults.
+    SetupHooks.ToWindows();
     ApplyHooks.EnableDevButtons = [f] { f->EnableDevButtons(); };
     ApplyHooks.PressDevButtons = [f] { f->PressDevButtons(); };
     ApplyHooks.EndProgram = [f] {
