@@ -1,17 +1,21 @@
 #include "ui/SetupWin.h"
 
 #include "core/Kuf.h"
+#include "core/Spe_m.h"
 #include "core/TmerD.h"
+#include "ui/Chld1.h"
 #include "ui/Main.h"
 #include "ui/SetApply.h"
 #include "ui/Setup.h"
 #include "ui/Startup.h"
+#include "ui/StatFrm.h"
 #include "ui/TmerD.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QLabel>
 #include <QMdiArea>
 
 #include <cstdlib>
@@ -83,6 +87,23 @@ void InstallSetupCommands(TForm1& form) {
     };
     // Until a setup is read the window starts from the setup's defaults.
     SetupHooks.ToWindows();
+    ApplyHooks.StatusSetup = [] {
+        if (StatForm)
+            StatForm->Setup();
+    };
+    ApplyHooks.StatusReflRows = [] {
+        if (StatForm)
+            StatForm->FillRflStatusAll();
+    };
+    ApplyHooks.GraphLabels = [f] {
+        if (!Child1)
+            return;
+        const bool spe = KufObj && KufObj->Spe && KufObj->Spe->Active;
+        Child1->lbGenPw->setVisible(f->ShowGenPow);
+        Child1->lbSpePow->setVisible(f->ShowSpePow && spe);
+        Child1->NaplnGenPow();
+        Child1->NaplnSpePow(0);
+    };
     ApplyHooks.EnableDevButtons = [f] { f->EnableDevButtons(); };
     ApplyHooks.PressDevButtons = [f] { f->PressDevButtons(); };
     ApplyHooks.EndProgram = [f] {
