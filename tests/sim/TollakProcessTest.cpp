@@ -2,6 +2,7 @@
 // it: offscreen, with its own home folder.
 
 #include "support/TempHome.h"
+#include "ui/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,21 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <cmath>
+#include <complex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Generous: eight engineers build and test on this machine at once.
 constexpr int StartMs = 60000;
 
-class Tollak {
+// A program of this build started offscreen in its own home folder.
+class Program {
   public:
-    Tollak(const QString& home, const QString& exe = TOLLAK_EXE) {
+    Program(const QString& home, const QString& exe = TOLLAK_EXE) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -30,7 +36,7 @@ class Tollak {
         p_.setProcessEnvironment(env);
         p_.setProgram(exe);
     }
-    ~Tollak() {
+    ~Program() {
         if (p_.state() != QProcess::NotRunning) {
             p_.kill();
             p_.waitForFinished(StartMs);
@@ -63,7 +69,7 @@ bool WaitForFile(const QString& path) {
 TEST(TollakProcess, SecondCopyEndsAndNamesTheRunningOne) {
     TempHome home;
     const QString h = QString::fromStdString(home.Path());
-    Tollak first(h);
+    Program first(h);
     first.P().start();
     ASSERT_TRUE(first.P().waitForStarted(StartMs));
     ASSERT_TRUE(WaitForFile(h + "/Korlin/Tollak/.Tollak.lock"));
@@ -72,13 +78,30 @@ TEST(TollakProcess, SecondCopyEndsAndNamesTheRunningOne) {
     QDeadlineTimer deadline(StartMs);
     std::string err;
     do {
-        Tollak second(h);
+        Program second(h);
         ASSERT_TRUE(second.Run());
         EXPECT_EQ(second.P().exitCode(), 1);
         err = second.Err();
     } while (err.find("not found") != std::string::npos && !deadline.hasExpired());
     EXPECT_NE(err.find("Tollak is already running!!!"), std::string::npos) << err;
     EXPECT_EQ(first.P().state(), QProcess::Running);
+}
+
+TEST(TollakProcess, RunsBesideTheInstrumentProgram) {
+    TempHome home;
+    const QString h = QString::fromStdString(home.Path());
+    // The instrument program finds no instrument and waits for its user,
+    // holding its own single-instance lock meanwhile.
+    Program selvik(h, SELVIK_EXE);
+    selvik.P().start();
+    ASSERT_TRUE(selvik.P().waitForStarted(StartMs));
+    ASSERT_TRUE(WaitForFile(h + "/Korlin/Selvik/.Selvik.lock"));
+    Program t(h);
+    const std::string out = home.Path() + "/beside.txt";
+    ASSERT_TRUE(t.Run({QString::fromStdString("T=" + out)}));
+    EXPECT_EQ(t.P().exitCode(), 0) << t.Err();
+    EXPECT_FALSE(ReadWholeFile(out).empty());
+    EXPECT_EQ(selvik.P().state(), QProcess::Running);
 }
 
 TEST(TollakProcess, FirstStartCopiesTheSimulationsDefaultFiles) {
@@ -95,7 +118,7 @@ TEST(TollakProcess, FirstStartCopiesTheSimulationsDefaultFiles) {
     const QString exe = dir + "/tollak";
     ASSERT_TRUE(QFile::copy(TOLLAK_EXE, exe));
 
-    Tollak t(h + "/home", exe);
+    Program t(h + "/home", exe);
     QDir().mkpath(h + "/home");
     t.P().start();
     ASSERT_TRUE(t.P().waitForStarted(StartMs));
@@ -110,6 +133,95 @@ TEST(TollakProcess, FirstStartCopiesTheSimulationsDefaultFiles) {
         EXPECT_EQ(copy.readAll(), original.readAll());
     }
     EXPECT_FALSE(QFileInfo::exists(user + "Selvik0.stp"));
+}
+
+// The default model: a resonator at 900 MHz, unloaded Q 123, coupling 0.5,
+// seen as a one-port: (1 - 1/k - j y/k) / (1 + 1/k + j y/k) with
+// y = Q0 (f/F0 - F0/f).
+std::complex<double> DefaultResonator(double f) {
+    const double f0 = 900e6, q0 = 123, k = 0.5;
+    const double y = q0 * (f / f0 - f0 / f);
+    return std::complex<double>(1 - 1 / k, -y / k) / std::complex<double>(1 + 1 / k, y / k);
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t'))
+        out.push_back(field);
+    return out;
+}
+
+TEST(TollakProcess, UnattendedRunMeasuresTheDefaultModel) {
+    TempHome home;
+    const QString h = QString::fromStdString(home.Path());
+    const std::string out = home.Path() + "/result.txt";
+    Program t(h);
+    ASSERT_TRUE(t.Run({QString::fromStdString("T=" + out)}));
+    EXPECT_EQ(t.P().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(t.P().exitCode(), 0) << t.Err();
+
+    std::stringstream text(ReadWholeFile(out));
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(text, line)) {
+        ASSERT_FALSE(line.empty() || line.back() != '\r') << "line " << lines.size() + 1;
+        line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("AutoRun: Setup=" + home.Path() + "/Korlin/Tollak/Tollak0.stp (", 0),
+              0u)
+        << lines[0];
+    const std::vector<std::string> titles = SplitTabs(lines[1]);
+    ASSERT_GE(titles.size(), 3u) << lines[1];
+    EXPECT_EQ(titles[0], "Freq (Hz)");
+    EXPECT_EQ(titles[1], "LogMag (dB)");
+    EXPECT_EQ(titles[2], "Phase (Deg)");
+    EXPECT_TRUE(lines.back().empty());
+
+    // The run ends by writing the automatic setup, which names the
+    // reflectometer's averaging count n.
+    const std::string user = home.Path() + "/Korlin/Tollak/";
+    const std::string setup = ReadWholeFile(user + "Tollak0.stp");
+    EXPECT_NE(setup.find("[System simulation setup]"), std::string::npos);
+    const std::size_t at = setup.find("\r\nRf.Avrg=");
+    ASSERT_NE(at, std::string::npos);
+    const int avrg = std::stoi(setup.substr(at + 10));
+    ASSERT_GE(avrg, 1);
+    // Each point is the model's reflection plus noise whose radius is
+    // normal with a 3-sigma amplitude of 0.05 / sqrt(n).
+    const double sigma = 0.05 / 3 / std::sqrt(avrg);
+    double sum2 = 0, lastF = 0;
+    int n = 0;
+    bool nearResonance = false;
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const std::vector<std::string> v = SplitTabs(lines[i]);
+        ASSERT_EQ(v.size(), titles.size());
+        const double f = std::stod(v[0]);
+        EXPECT_GT(f, lastF);
+        lastF = f;
+        const std::complex<double> g =
+            std::polar(std::pow(10.0, std::stod(v[1]) / 20), std::stod(v[2]) * M_PI / 180);
+        const double d = std::abs(g - DefaultResonator(f));
+        // Beyond 7 sigma: about one in 4e11 points.
+        EXPECT_LT(d, 7 * sigma);
+        sum2 += d * d;
+        ++n;
+        nearResonance = nearResonance || std::abs(f - 900e6) < 20e6;
+    }
+    ASSERT_GT(n, 100);
+    EXPECT_TRUE(nearResonance);
+    // The mean square of the deviations estimates sigma^2 within a few
+    // percent over hundreds of points; 30 % is over four standard errors.
+    const double rms = std::sqrt(sum2 / n);
+    EXPECT_NEAR(rms, sigma, 0.3 * sigma);
+
+    // The close after the run keeps the model dialog's place.
+    TIniFile ini(user + "Tollak0.ini");
+    EXPECT_TRUE(ini.SectionExists("ModelForm"));
 }
 
 } // namespace

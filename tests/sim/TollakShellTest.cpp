@@ -4,6 +4,7 @@
 
 #include "ui/Startup.h"
 
+#include "calib/RflCal.h"
 #include "core/Daq_m.h"
 #include "core/FilesWin.h"
 #include "core/Globals.h"
@@ -20,6 +21,7 @@
 #include "ui/IniFile.h"
 #include "ui/Main.h"
 #include "ui/MainEdition.h"
+#include "ui/SetApply.h"
 
 #include <gtest/gtest.h>
 
@@ -113,15 +115,19 @@ TEST_F(TollakShellTest, StartUpBuildsTheSimulatedSystemWithoutAskingAnything) {
     EXPECT_TRUE(QDir(QString::fromStdString(UserDir)).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(TollakShellTest, ReflectometerFollowsItsMasterCalibration) {
-    // Until the calibration loader marks it calibrated, the reflectometer
-    // stays off while the analyzers measure.
+TEST_F(TollakShellTest, ReflectometerIsCalibratedBySimulation) {
+    // The program's own calibration preparation: no "RFL.CAL" is needed.
+    StartupHooks.PrepareRflCal = [] { PrepareRflCal(); };
     TStartup s;
     StartSystem(s);
     EXPECT_TRUE(s.BSaveStp);
-    EXPECT_FALSE(KufObj->Refl->Active);
-    EXPECT_TRUE(KufObj->Skalar->Active);
-    EXPECT_TRUE(KufObj->Spe->Active);
+    const TRefl& r = *KufObj->Refl;
+    EXPECT_TRUE(r.CalOK);
+    EXPECT_TRUE(r.Active);
+    EXPECT_EQ(r.TypeName, "Simulated");
+    EXPECT_EQ(r.SerNo.str(), "none");
+    // No recalibration was remembered, so none is applied.
+    EXPECT_FALSE(r.Cal->Recal.IsOn);
 }
 
 TEST_F(TollakShellTest, MenuPruningKeepsTheModelMenu) {
