@@ -2,6 +2,7 @@
 // temporary folder, its serial port on the instrument-server emulator's
 // pseudo-terminal (the user folder's "RS232.CFG" names it).
 
+#include "calib/Tdr.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
 #include "core/RecIO.h"
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,6 +262,93 @@ TEST_F(SelvikProcess, ARunThatMeasuredNothingReportsWhy) {
     EXPECT_NE(err.find(lines[1]), std::string::npos) << err;
     std::printf("no sweep: ended after %lld ms, reason \"%s\"\n", static_cast<long long>(ms),
                 lines[1].c_str());
+}
+
+} // namespace
+
+namespace {
+
+using C = std::complex<long double>;
+
+// A six-port whose calibration is the same at every frequency, and a device
+// whose reflection is too: every point of any table reads the same.
+const std::array<C, 4> SixQ = {std::polar(1.7L, 0.3L), std::polar(2.0L, 2.3L),
+                               std::polar(1.9L, 4.4L), std::polar(8.0L, 1.4L)};
+const std::array<long double, 3> SixA = {0.9L, 1.05L, 0.95L};
+const C DutGamma{0.2L, -0.35L};
+constexpr long double IncidentScale = 0.5L;
+
+std::string Fixed6(long double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.6Lf", v);
+    return b;
+}
+
+std::string FlatRflCal() {
+    std::string s = "! flat six-port\r\n$ 1e7 3e9 0 0 0 0 0 0, 0\r\n% FLAT/0001\r\n";
+    for (int i = 0; i < 2; ++i) {
+        s += "* " + std::to_string(i) + (i == 0 ? " 10000000" : " 3000000000");
+        for (const C& q : SixQ)
+            s += " " + Fixed6(std::abs(q));
+        for (const C& q : SixQ)
+            s += " " + Fixed6(std::arg(q) * 180 / std::numbers::pi_v<long double>);
+        for (long double a : SixA)
+            s += " " + Fixed6(a);
+        s += " 1\r\n";
+    }
+    return s + "E\r\n";
+}
+
+// Detector counts of the six-port for reflection g: three detectors
+// |g - q_k|^2 / a_k and the reference |1 - g / q_4|^2, scaled by the
+// incident power.
+std::array<int32_t, 4> FlatCounts(C g) {
+    std::array<int32_t, 4> c{};
+    auto count = [](long double v) {
+        return static_cast<int32_t>(std::llround(IncidentScale * v * CountsPerVolt));
+    };
+    for (int k = 0; k < 3; ++k)
+        c[static_cast<std::size_t>(k)] = count(std::norm(g - SixQ[static_cast<std::size_t>(k)]) /
+                                               SixA[static_cast<std::size_t>(k)]);
+    c[3] = count(std::norm(1.0L - g / SixQ[3]));
+    return c;
+}
+
+TEST_F(SelvikProcess, TimeDomainSetupWritesTheMeasuredSpectrumAsATdrFile) {
+    home_.WriteFile("Korlin/Selvik/RFL.CAL", FlatRflCal());
+    // A time-domain display (magnitude in dB).
+    home_.WriteFile("tdr.stp", "[Selvik main program setup]\r\n\r\n[Display setup]\r\nTyp=17\r\n");
+    // Taken already: the ".tdr" name is looked for as a free one too.
+    home_.WriteFile("Korlin/Selvik/out.tdr", "keep");
+    std::vector<TEmuPoint> pts(2048);
+    for (TEmuPoint& p : pts) {
+        p.Det = FlatCounts(DutGamma);
+        p.Temp = 123456;
+    }
+    device_.SetPoints(pts);
+    device_.SetFlags(0xFF & ~0x02); // the table's own frequencies stand
+    int code = 0;
+    std::string err;
+    ASSERT_TRUE(
+        Run({QString::fromStdString("S=" + home_.Path() + "/tdr.stp"), "T=out"}, 60000, code, err))
+        << err;
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(ReadWholeFile(userDir_ + "out.tdr"), "keep");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(userDir_ + "out.bid")));
+    const std::string bytes = ReadWholeFile(userDir_ + "0001.tdr");
+    ASSERT_FALSE(bytes.empty()) << err << emu_.Log();
+    TTdrFileData d;
+    ASSERT_EQ(DecodeTdrFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), d), 0);
+    EXPECT_EQ(d.Comment.rfind("AutoRun: Setup=" + home_.Path() + "/tdr.stp", 0), 0u) << d.Comment;
+    // Every measured bin holds the device's reflection.
+    const auto n = static_cast<std::size_t>(device_.FramesSent());
+    ASSERT_GT(n, 1u);
+    ASSERT_GE(d.Re.size(), n);
+    std::size_t matching = 0;
+    for (std::size_t k = 0; k < d.Re.size(); ++k)
+        if (NearAbs(d.Re[k], DutGamma.real(), 1e-5L) && NearAbs(d.Im[k], DutGamma.imag(), 1e-5L))
+            ++matching;
+    EXPECT_EQ(matching, n);
 }
 
 } // namespace
