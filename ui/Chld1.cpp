@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 // SpeSumAllFre and the picture paths are defined with the setup's other
 // values (ui/Setup.cpp).
@@ -88,9 +89,11 @@ void SetLabelColours(QLabel* l, const QColor& back, const QColor& text) {
     l->setAutoFillBackground(true);
 }
 
-// A sub-menu's items copied into `into`: caption, group (radio), checks,
-// enabling, visibility, tag and hint; a click runs the original item.
+// A sub-menu's items copied into `into`: caption, radio group, checks,
+// enabling, visibility, tag and hint; a click runs the original item. The
+// copies get groups of their own, so the originals' checks stay as they are.
 void CopyMenuItems(const QMenu* from, QMenu* into, int depth) {
+    std::map<QActionGroup*, QActionGroup*> groups;
     for (QAction* a : from->actions()) {
         if (a->isSeparator()) {
             into->addSeparator();
@@ -104,7 +107,12 @@ void CopyMenuItems(const QMenu* from, QMenu* into, int depth) {
         c->setData(a->data());
         c->setToolTip(a->toolTip());
         c->setStatusTip(a->statusTip());
-        c->setActionGroup(a->actionGroup() ? a->actionGroup() : nullptr);
+        if (QActionGroup* g = a->actionGroup()) {
+            QActionGroup*& mine = groups[g];
+            if (!mine)
+                mine = new QActionGroup(into);
+            mine->addAction(c);
+        }
         QObject::connect(c, &QAction::triggered, a, [a] { a->trigger(); });
         if (depth > 0 && a->menu()) {
             auto* sub = new QMenu(a->text(), into);
@@ -792,7 +800,10 @@ void TChild1::UpdateSpePowPopup() {
 bool TChild1::BuildRefLvlPopup() {
     pmRefLvl->clear();
     form_.Command("miDevSpeClick", form_.Item("miDevSpe"));
-    if (const QMenu* rbw = form_.SubMenu("miRbw"))
+    const QMenu* rbw = form_.SubMenu("miRbw");
+    if (!rbw && form_.Item("miRbw"))
+        rbw = form_.Item("miRbw")->menu();
+    if (rbw)
         CopyMenuItems(rbw, pmRefLvl, 1);
     return !pmRefLvl->actions().isEmpty();
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 
@@ -218,6 +220,34 @@ TEST_F(GraphWindow, CannotBeClosed) {
     EXPECT_EQ(script.Of(PromptScript::Kind::Timed)[0].ms, 1000);
 }
 
+// Only the user's close of the graph window is refused; the program's
+// close goes through without the notice and writes the window's layout.
+TEST_F(GraphWindow, ProgramCloseIsNotRefused) {
+    Open();
+    PromptScript script;
+    form->AutoRunActive = true;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    child->SubWindow->resize(420, 380);
+    QCoreApplication::processEvents();
+    child->FormDragDrop(child->lbSpePow, 33, 44);
+    QPointer<TForm1> alive(form);
+    form->close();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return alive.isNull();
+    }));
+    form = nullptr;
+    EXPECT_TRUE(script.Of(PromptScript::Kind::Timed).empty());
+    // The layout file holds the window as it was left.
+    const TIniFile ini(home.Path() + "/layout.ini");
+    EXPECT_EQ(ini.ReadInteger("ChildForm", "Width", -1), 420);
+    EXPECT_EQ(ini.ReadInteger("ChildForm", "Height", -1), 380);
+    EXPECT_EQ(ini.ReadInteger("ChildForm", "SpePowLeft", -1), 33);
+    EXPECT_EQ(ini.ReadInteger("ChildForm", "SpePowTop", -1), 44);
+    EXPECT_EQ(Child1, nullptr);
+    EXPECT_EQ(GraphCanvas, nullptr);
+}
+
 TEST_F(GraphWindow, LayoutIsReadClampedAndKeptInTheMainWindow) {
     Open("[ChildForm]\nTop=-20\nLeft=5000\nWidth=50\nHeight=5000\nTimeTop=-3\nTimeLeft=100000\n"
          "GenPowTop=40\nGenPowLeft=70\nSpePowColor=255\nSpePowFontBold=0\n"
@@ -373,6 +403,42 @@ TEST_F(GraphWindow, ReferenceLevelLabelWithoutItemsShowsNoPopupButStillClicks) {
     EXPECT_EQ(child->lbRefLvl->toolTip(), "Ref=1dBm");
     child->RefLevelMark(false, 0, 0, 0, 0, 0, false, "");
     EXPECT_FALSE(child->lbRefLvl->isVisible());
+}
+
+// Should the spectrum analyzer's "R&BW" item ever get sub-items, the popup
+// offers copies that run the originals and leave their checks alone.
+TEST_F(GraphWindow, ReferenceLevelPopupCopiesTheBandwidthItems) {
+    Open();
+    QAction* rbw = form->Item("miRbw");
+    ASSERT_NE(rbw, nullptr);
+    auto* sub = new QMenu(form);
+    auto* group = new QActionGroup(sub);
+    QAction* wide = sub->addAction("300 kHz");
+    QAction* narrow = sub->addAction("10 kHz");
+    for (QAction* a : {wide, narrow}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    wide->setChecked(true);
+    narrow->setData(1);
+    narrow->setEnabled(false);
+    rbw->setMenu(sub);
+    int clicks = 0;
+    QObject::connect(wide, &QAction::triggered, [&] { ++clicks; });
+    ASSERT_TRUE(child->BuildRefLvlPopup());
+    const QList<QAction*> copies = child->pmRefLvl->actions();
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0]->text(), "300 kHz");
+    EXPECT_TRUE(copies[0]->isChecked());
+    EXPECT_NE(copies[0]->actionGroup(), nullptr);
+    EXPECT_NE(copies[0]->actionGroup(), group);
+    EXPECT_FALSE(copies[1]->isEnabled());
+    EXPECT_EQ(copies[1]->data().toInt(), 1);
+    copies[0]->trigger();
+    EXPECT_EQ(clicks, 1);
+    copies[1]->setChecked(true);
+    EXPECT_TRUE(wide->isChecked());
+    rbw->setMenu(nullptr);
 }
 
 // The bar appears for a time-domain grid of more than 100 points only.
