@@ -76,6 +76,9 @@ class GraphWindow : public ::testing::Test {
     }
     void TearDown() override {
         MainHooks = TMainHooks{};
+        // Display state that outlives the globals.
+        SetShownPoints(0);
+        CoarseStep = 5;
         delete form;
         if (DisplObj)
             FreeGlobals();
