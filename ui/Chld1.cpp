@@ -81,6 +81,26 @@ std::string& PathOfType(int type) {
     return type == PicGif ? GifPath : type == PicJpg ? JpgPath : BmpPath;
 }
 
+// The save or open dialog for pictures, starting with the current type's
+// filter and last name; the chosen name and its type (see
+// DecidePictureType). False when cancelled.
+bool PictureDialog(int current, bool save, std::string& path, int& type) {
+    TFileDlgParams d;
+    d.Save = save;
+    d.Filter = PictureFilter;
+    d.OverwritePrompt = save;
+    d.FileMustExist = !save;
+    d.FilterIndex = FilterIndexOfType(current);
+    const QFileInfo last(QString::fromLocal8Bit(PathOfType(current).c_str()));
+    d.InitialDir = last.path().toStdString();
+    d.FileName = last.fileName().toStdString();
+    int filter = d.FilterIndex;
+    if (!ExecuteFileDialog(d, path, filter))
+        return false;
+    type = DecidePictureType(path, TypeOfFilterIndex(filter));
+    return true;
+}
+
 void SetLabelColours(QLabel* l, const QColor& back, const QColor& text) {
     QPalette p = l->palette();
     p.setColor(QPalette::Window, back);
@@ -885,19 +905,10 @@ bool TChild1::BmpToFileOrClipb(bool PicToFile) {
         }
         return true;
     }
-    TFileDlgParams d;
-    d.Save = true;
-    d.Filter = PictureFilter;
-    d.OverwritePrompt = true;
-    d.FilterIndex = FilterIndexOfType(form_.PicTyp);
-    const QFileInfo last(QString::fromLocal8Bit(PathOfType(form_.PicTyp).c_str()));
-    d.InitialDir = last.path().toStdString();
-    d.FileName = last.fileName().toStdString();
     std::string path;
-    int filter = d.FilterIndex;
-    if (!ExecuteFileDialog(d, path, filter))
+    int type = PicBmp;
+    if (!PictureDialog(form_.PicTyp, true, path, type))
         return false;
-    const int type = DecidePictureType(path, TypeOfFilterIndex(filter));
     std::string err;
     if (!SavePicture(path, type, pic, err)) {
         MessageDlg(err, TMsgDlgType::Error, mbOK);
@@ -940,19 +951,10 @@ bool TChild1::ClipbToBmp() {
 }
 
 bool TChild1::LoadPictureToChildBmp() {
-    TFileDlgParams d;
-    d.Save = false;
-    d.Filter = PictureFilter;
-    d.FileMustExist = true;
-    d.FilterIndex = FilterIndexOfType(form_.PicTyp);
-    const QFileInfo last(QString::fromLocal8Bit(PathOfType(form_.PicTyp).c_str()));
-    d.InitialDir = last.path().toStdString();
-    d.FileName = last.fileName().toStdString();
     std::string path;
-    int filter = d.FilterIndex;
-    if (!ExecuteFileDialog(d, path, filter))
+    int type = PicBmp;
+    if (!PictureDialog(form_.PicTyp, false, path, type))
         return false;
-    const int type = DecidePictureType(path, TypeOfFilterIndex(filter));
     QImage pic;
     std::string err;
     if (!LoadPicture(path, type, pic, err)) {
