@@ -48,7 +48,7 @@ bool QuickLoadActive = false;
 
 namespace {
 
-constexpr int32_t DefaultGenFre[2] = {90000000, 90100000}; // 900, 901 MHz
+constexpr int32_t GenFreFallback = 90000000; // 900 MHz, for either generator
 constexpr int32_t ColourMax = 16777215;
 
 // A value outside lo..hi (or no number) leaves `current` as it is.
@@ -77,7 +77,7 @@ int32_t GenFreOf(int k, const std::string& value) {
         lo = g->FreMin;
         hi = g->FreMax;
     }
-    int32_t fallback = DefaultGenFre[0];
+    int32_t fallback = GenFreFallback;
     if (fallback < lo)
         fallback = lo;
     if (fallback > hi)
@@ -187,6 +187,21 @@ void FeedKey(TTarget t, const std::string& key, const std::string& value,
     case TTarget::None:
         break;
     }
+}
+
+// The shared open or save dialog at the last user setup.
+bool AskSetupPath(bool save, const char* title, std::string& path) {
+    TFileDlgParams p;
+    p.Save = save;
+    p.Title = title;
+    p.DefaultExt = "stp";
+    p.Filter = "Setup file (*.stp)|*.stp|Any file (*.*)|*.*";
+    std::string ext;
+    SplitFileName(SetupPathInUserDir(UserStpFile), p.InitialDir, p.FileName, ext);
+    p.FileName += ext;
+    p.OverwritePrompt = save;
+    p.FileMustExist = !save;
+    return ExecuteFileDialog(p, path);
 }
 
 std::string CompanionPath(const std::string& path) {
@@ -464,17 +479,8 @@ void LoadSetupWith(const std::string& path, uint16_t selection, bool& ok,
 }
 
 void SaveSetupDialog() {
-    TFileDlgParams p;
-    p.Save = true;
-    p.Title = "Save Current System Setup";
-    p.DefaultExt = "stp";
-    p.Filter = "Setup file (*.stp)|*.stp|Any file (*.*)|*.*";
-    std::string ext;
-    SplitFileName(SetupPathInUserDir(UserStpFile), p.InitialDir, p.FileName, ext);
-    p.FileName += ext;
-    p.OverwritePrompt = true;
     std::string path;
-    if (!ExecuteFileDialog(p, path))
+    if (!AskSetupPath(true, "Save Current System Setup", path))
         return;
     std::string comment;
     int modal = 0;
@@ -485,16 +491,8 @@ void SaveSetupDialog() {
 }
 
 void LoadSetupDialog() {
-    TFileDlgParams p;
-    p.Title = "Load System Setup";
-    p.DefaultExt = "stp";
-    p.Filter = "Setup file (*.stp)|*.stp|Any file (*.*)|*.*";
-    std::string ext;
-    SplitFileName(SetupPathInUserDir(UserStpFile), p.InitialDir, p.FileName, ext);
-    p.FileName += ext;
-    p.FileMustExist = true;
     std::string path;
-    if (!ExecuteFileDialog(p, path))
+    if (!AskSetupPath(false, "Load System Setup", path))
         return;
     bool ok = false;
     LoadSetup(path, SetupItemSelection, ok);

@@ -34,7 +34,7 @@ std::array<TColor, TraceCount + 1> PortColor = {clRed,   clRed,   clGreen, clBlu
 std::array<int32_t, TraceCount + 1> PortWidth = {1, 1, 1, 1, 1, 1, 1};
 std::array<int32_t, 10> MarkerIndex = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 TDisplayHooks DisplayHooks;
-bool ClearBeforeRun = false;
+bool ClearBeforeRun = true;
 
 namespace {
 
