@@ -24,6 +24,7 @@
 #include "ui/TmerD.h"
 #include "ui/UiPrompt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,12 @@ int RunProgram(int argc, char** argv) {
     MainHooks.SetOneShot = [](bool b) { OneShot = b; };
     MainHooks.MoveMarkerPoint = [](int dir) { MoveMarkerPoint(dir > 0); };
     MainHooks.MoveMarkerStep = [](int dir) { MoveMarkerStep(dir > 0); };
+    // The Markers menu's marker commands (also the graph window's digit keys).
+    form->SetCommand("Mrk11Click", [](QAction* a) { SelectMarker(a ? a->data().toInt() : 0); });
+    form->SetCommand("MrkDeltaClick", [](QAction*) { ToggleDeltaMarker(); });
+    form->SetCommand("NextOnClick", [](QAction*) { ShowNextMarker(); });
+    form->SetCommand("Max1Click", [](QAction*) { MarkerToMaxMin(true); });
+    form->SetCommand("Min1Click", [](QAction*) { MarkerToMaxMin(false); });
     // The sweep loop's view of the main window.
     SweepHooks.StatusPanel1 = [](const std::string& t) { Form1->SetPanel(0, t); };
     SweepHooks.StatusBold = [](bool bold) { Form1->SetStatusBold(bold); };
