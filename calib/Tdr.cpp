@@ -1,5 +1,6 @@
 #include "calib/Tdr.h"
 
+#include "calib/TauxD.h"
 #include "core/Cable1.h"
 #include "core/FilesWin.h"
 #include "core/FreLong.h"
@@ -12,6 +13,7 @@
 #include "core/TmerD.h"
 #include "core/gen_m.h"
 #include "ui/Displ.h"
+#include "ui/GrD.h"
 #include "ui/InpD.h"
 #include "ui/TauxD.h"
 #include "ui/TmerD.h"
@@ -787,6 +789,19 @@ int32_t ShowTdrArraySizes() {
     return total;
 }
 
+namespace {
+
+// Transform of the spectrum with the object's own settings, finished (the
+// result valid or its error shown) and drawn.
+void ComputeAndShow(TTdr& t) {
+    t.Compute(t.MethodFT, t.DataManip, t.ResRe.data(), t.ResIm.data(), t.WinTab.data(), t.Bstep);
+    FinishTdr(false);
+    RedrawTraces(false);
+    ConvertForDisplay();
+}
+
+} // namespace
+
 void InstallTdrHooks() {
     KufHooks.TdrDisplayShown = [] { return DisplObj && DisplObj->IsTdrDisplay(); };
     KufHooks.TdrGrid = [](int32_t& count, int32_t& first, int32_t& step) {
@@ -836,12 +851,39 @@ void InstallTdrHooks() {
             return;
         TTdr& t = *TdrObj;
         t.Prepare(t.MethodFT, t.Window, t.ResRe.data(), t.ResIm.data(), t.WinTab.data());
-        t.Compute(t.MethodFT, t.DataManip, t.ResRe.data(), t.ResIm.data(), t.WinTab.data(),
-                  t.Bstep);
+        ComputeAndShow(t);
+    };
+    TdrHooks.ClearShownPoints = [] { SetShownPoints(0); };
+    TdrHooks.XToPixel = [](Extended x) { return XToPixel(x); };
+    TdrHooks.YToPixel = [](Extended y) { return YToPixel(y); };
+    TdrHooks.ScreenColumns = [] { return TraceScreenX; };
+    // The run prepared the object and the sweep filled the spectrum: only
+    // the transform is left. An error of the sweep (71) is shown here.
+    SweepHooks.TdrCompute = [] {
+        if (TdrObj)
+            ComputeAndShow(*TdrObj);
+    };
+    SweepHooks.TdrRunEnded = [] {
+        if (!TdrObj || !TdrObj->ValidC)
+            return;
+        // Finishing with save keeps the spectrum as the last result and
+        // writes the recovery file.
+        FinishTdr(true);
+        ConvertForDisplay();
+    };
+    // A band too narrow for one bin: the error is shown and the graph left
+    // without data.
+    SweepHooks.TdrResetDisplay = [] {
         FinishTdr(false);
+        BlankAndRedraw();
+    };
+    TdrModeHooks.ClearGraph = [] { BlankAndRedraw(); };
+    TdrModeHooks.FinishTdr = [](bool save) { FinishTdr(save); };
+    TdrModeHooks.RedrawResult = [] {
         RedrawTraces(false);
         ConvertForDisplay();
     };
+    TdrModeHooks.RedrawAll = [](int32_t mode) { RedrawAll(mode); };
     AutoscaleHooks.TdrXValues = []() -> std::span<const Extended> {
         if (!TdrObj)
             return {};
@@ -914,6 +956,12 @@ void TTdr::TransformInput(int32_t method, int32_t manip, Extended* re, Extended*
                           const Extended* winTab, bool step, const Extended* specRe,
                           const Extended* specIm) const {
     const int32_t last = std::min(LastBin, TdrBinCount - 1);
+    // The Nyquist slot is no bin's mirror: emptied here, so that a result
+    // left in the arrays by the previous sweep's transform cannot leak in.
+    if (method != 0 && Nfft / 2 < TdrResCount) {
+        re[Nfft / 2] = 0;
+        im[Nfft / 2] = 0;
+    }
     for (int32_t i = 0; i <= last; ++i) {
         const Extended w = winTab[i];
         Extended zr = specRe[i] * w;
@@ -930,7 +978,7 @@ void TTdr::TransformInput(int32_t method, int32_t manip, Extended* re, Extended*
             re[i] = k * zr;
             im[i] = -k * zi;
         } else if (i == 0) {
-            // DC has no mirror; the Nyquist slot stays empty.
+            // DC has no mirror.
             re[0] = zr;
             im[0] = -zi;
         } else if (manip == 1) {

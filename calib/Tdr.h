@@ -373,8 +373,12 @@ extern TTdr* TdrObj;
 
 // Puts the time-domain hooks of the measurement system (grid, band clamp,
 // recalibration switch, TDR display shown), of the sweep loop (prepare,
-// store a point, end of a sweep) and of Autoscale (the X values) on TdrObj
-// and DisplObj.
+// store a point, end of a sweep, the transform after each sweep, the end of
+// a run, the reset after a band too narrow) and of Autoscale (the X values)
+// on TdrObj and DisplObj; connects the object's display hooks (shown
+// points, pixels, screen columns) and TDR mode's graph steps to the redraw
+// routines. The marker, status-window, automatic-run, progress-bar,
+// power-sum label and menu hooks are the business of those units.
 void InstallTdrHooks();
 
 // The sweep loop's time-domain steps (for its hooks TdrPrepare,

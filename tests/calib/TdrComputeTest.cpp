@@ -7,6 +7,7 @@
 #include "support/PromptScript.h"
 #include "support/TdrRig.h"
 
+#include "calib/TauxD.h"
 #include "core/Fyzika.h"
 #include "core/TmerD.h"
 #include "ui/TauxD.h"
@@ -459,6 +460,7 @@ TEST(TdrFinish, TheDisplayComputesAMissingResult) {
     KufHooks = TKufHooks{};
     SweepHooks = TSweepHooks{};
     AutoscaleHooks = TAutoscaleHooks{};
+    TdrModeHooks = TTdrModeHooks{};
 }
 
 } // namespace

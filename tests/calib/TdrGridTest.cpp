@@ -1,6 +1,7 @@
 // Settings, the frequency grid, the band and the X units of the time-domain
 // object, against hand computations.
 
+#include "calib/TauxD.h"
 #include "core/TmerD.h"
 #include "support/TdrRig.h"
 #include "ui/TauxD.h"
@@ -327,6 +328,7 @@ TEST(TdrGrid, TheSweepLoopStepsReachTheTdrObject) {
     SweepHooks = TSweepHooks{};
     KufHooks = TKufHooks{};
     AutoscaleHooks = TAutoscaleHooks{};
+    TdrModeHooks = TTdrModeHooks{};
 }
 
 } // namespace
