@@ -64,3 +64,25 @@ TEST(SetupSim, SyntheticMasterCalibrationIsAlwaysValid) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SetupSim, RecalibrationIsReloadedAsTheSetupLeftIt) {
+    const struct {
+        bool wasEnabled, wasOn, enabled, on;
+    } cases[] = {{true, false, true, false}, {true, true, true, true}, {false, true, false, false}};
+    for (const auto& c : cases) {
+        SimSystem sys;
+        PromptScript quiet;
+        TRefl& r = *sys.K().Refl;
+        r.Present = true;
+        r.Cal->Recal.WasEnabled = c.wasEnabled;
+        r.Cal->Recal.WasOn = c.wasOn;
+        PrepareRflCal();
+        EXPECT_TRUE(r.CalOK);
+        EXPECT_EQ(r.Cal->Recal.Enabled, c.enabled) << c.wasEnabled << c.wasOn;
+        EXPECT_EQ(r.Cal->Recal.IsOn, c.on) << c.wasEnabled << c.wasOn;
+    }
+}
+
+} // namespace

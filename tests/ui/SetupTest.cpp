@@ -596,3 +596,22 @@ TEST(SetupCalInfo, SplitAtTheFirstSlash) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SetupRig, WithoutCalibratedReflectometerReflectionDisplaysBecomeLogMag) {
+    const struct {
+        int typ, after;
+    } cases[] = {{DtPhase, DtLogMag}, {5, DtLogMag}, {4, DtLogMag}, {15, DtLogMag}, {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typ);
+        PromptScript quiet;
+        Write("typ.stp", "[Display setup]\r\nTyp=" + std::to_string(c.typ) + "\r\n");
+        bool ok = false;
+        Load(Dir() + "typ.stp", ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(DisplObj->Typ, c.after);
+    }
+}
+
+} // namespace
