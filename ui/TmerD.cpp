@@ -17,6 +17,10 @@
 #include "ui/InpD.h"
 #include "ui/TauxD.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -787,6 +791,32 @@ void PrepareDisplay(int mode) {
     Call(DisplayHooks.StatusFirstFill);
 }
 
+namespace {
+
+// The sweep has drawn a point's segment into the graph's image already.
+// Showing it repaints the whole graph window with its labels, which took a
+// quarter of an unattended 2048-point run when done for every point; one
+// repaint per frame shows the same, and the last one always follows.
+constexpr int GraphFrameMs = 20;
+
+void GraphChangedAtFrameRate() {
+    static QPointer<QTimer> pending;
+    if (!QCoreApplication::instance()) {
+        Call(DisplayHooks.GraphChanged);
+        return;
+    }
+    if (!pending) {
+        pending = new QTimer(QCoreApplication::instance());
+        pending->setSingleShot(true);
+        pending->setInterval(GraphFrameMs);
+        QObject::connect(pending, &QTimer::timeout, [] { Call(DisplayHooks.GraphChanged); });
+    }
+    if (!pending->isActive())
+        pending->start();
+}
+
+} // namespace
+
 void InstallDisplayIntoSweep() {
     PointHooks.PointDisplay = [](int32_t p) { ConvertPointForDisplay(p); };
     SweepHooks.AnyTraceShown = [] {
@@ -820,7 +850,7 @@ void InstallDisplayIntoSweep() {
                              FreqDivisor);
     };
     SweepHooks.RepaintGraph = [] { RepaintAll(); };
-    SweepHooks.FlushGraph = [] { Call(DisplayHooks.GraphChanged); };
+    SweepHooks.FlushGraph = [] { GraphChangedAtFrameRate(); };
 }
 
 void FinishTdr(bool save) {
