@@ -657,10 +657,19 @@ void InstallMarkerReadoutHooks() {
             if (MrkSet.Allowed[n] && MarkerIndex[n] == p)
                 RedrawMarker(n);
     };
+    // The measured points become the valid display data that the marker
+    // moves and finds work on.
     SweepHooks.SweepMarkers = [](int32_t measCount) {
+        SetShownPoints(measCount);
         for (int n = 1; n <= TypMrkMax; ++n)
             if (MrkSet.Allowed[n] && MarkerIndex[n] >= 0 && MarkerIndex[n] < measCount)
                 PlaceMarker(n);
+    };
+    SweepHooks.RunEndDisplay = [](int32_t measCount) {
+        SetShownPoints(measCount);
+        RedrawMeasured(true);
+        FillMarkerTable();
+        Call(MarkerHooks.TableChanged);
     };
     SweepHooks.MarkerRefState = [](bool& wanted, bool& stored, bool& logMagOverFrequency) {
         wanted = MrkSet.MinusRefOn;

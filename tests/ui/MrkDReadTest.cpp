@@ -587,6 +587,20 @@ TEST_F(Readouts, SweepAndTimeDomainSeams) {
     EXPECT_EQ(MrkVal2Text[1], "-20.00");
     EXPECT_EQ(MrkVal2Text[2], "");
 
+    // The end of a sweep makes its points the valid data the moves work
+    // on; the end of the run reads every marker on them.
+    SetShownPoints(0);
+    SweepHooks.SweepMarkers(3);
+    EXPECT_EQ(ShownPoints, 3);
+    MoveMarkerPoint(true);
+    EXPECT_EQ(MarkerIndex[2], 4);
+    Measure(4, {0.01L, 0});
+    PrepareMarkerTable();
+    SweepHooks.RunEndDisplay(5);
+    EXPECT_TRUE(DataValid);
+    EXPECT_EQ(MrkTable.Cell(3, 1), "-20.00");
+    EXPECT_EQ(MrkTable.Cell(3, 2), "-40.00");
+
     // The time-domain object counts markers from 0.
     TdrPos[XkAir][3] = 1.25L;
     EXPECT_EQ(TdrHooks.MarkerPositions(XkAir)[2], 1.25L);
