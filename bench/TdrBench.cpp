@@ -27,19 +27,16 @@ void Fill(std::vector<Extended>& re, std::vector<Extended>& im) {
     }
 }
 
-// The transform as the program runs it: one plan, many transforms.
-void BM_TdrFft8192Extended(benchmark::State& state) {
-    std::vector<Extended> c(FftLen / 2), s(FftLen / 2), re(FftLen), im(FftLen);
-    MakeTwiddles(FftLen, c.data(), s.data());
-    TFftPlan plan;
-    plan.Build(FftBits, c.data(), s.data());
+// Runs transform(re, im) on one block of data, refilled now and then: the
+// unscaled transform grows the data by about 90 each time, so it starts
+// afresh long before the extended range could run out.
+template <class F> void TimeTransforms(benchmark::State& state, F transform) {
+    std::vector<Extended> re(FftLen), im(FftLen);
     Fill(re, im);
     int64_t n = 0;
     for (auto _ : state) {
-        plan.Run(false, re.data(), im.data());
+        transform(re.data(), im.data());
         benchmark::DoNotOptimize(re.data());
-        // The unscaled transform grows the data by about 90 each time; start
-        // afresh long before the extended range could run out.
         if (++n % 256 == 0) {
             state.PauseTiming();
             Fill(re, im);
@@ -48,24 +45,24 @@ void BM_TdrFft8192Extended(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// The transform as the program runs it: one plan, many transforms.
+void BM_TdrFft8192Extended(benchmark::State& state) {
+    std::vector<Extended> c(FftLen / 2), s(FftLen / 2);
+    MakeTwiddles(FftLen, c.data(), s.data());
+    TFftPlan plan;
+    plan.Build(FftBits, c.data(), s.data());
+    TimeTransforms(state, [&plan](Extended* re, Extended* im) { plan.Run(false, re, im); });
+}
 BENCHMARK(BM_TdrFft8192Extended)->Unit(benchmark::kMicrosecond);
 
 // The same through Fft, which makes its plan on every call.
 void BM_TdrFft8192ExtendedUnplanned(benchmark::State& state) {
-    std::vector<Extended> c(FftLen / 2), s(FftLen / 2), re(FftLen), im(FftLen);
+    std::vector<Extended> c(FftLen / 2), s(FftLen / 2);
     MakeTwiddles(FftLen, c.data(), s.data());
-    Fill(re, im);
-    int64_t n = 0;
-    for (auto _ : state) {
-        Fft(FftBits, FftLen, false, c.data(), s.data(), re.data(), im.data());
-        benchmark::DoNotOptimize(re.data());
-        if (++n % 256 == 0) {
-            state.PauseTiming();
-            Fill(re, im);
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    TimeTransforms(state, [&c, &s](Extended* re, Extended* im) {
+        Fft(FftBits, FftLen, false, c.data(), s.data(), re, im);
+    });
 }
 BENCHMARK(BM_TdrFft8192ExtendedUnplanned)->Unit(benchmark::kMicrosecond);
 

@@ -27,8 +27,19 @@ namespace {
 
 constexpr int32_t MHz = 100000; // 10 Hz counts
 
+// True TDR over one-way time, FFT method, 1024 points from bin 1.
+void Plan(TdrRig& r) {
+    r.SetXKind(XkTime);
+    r.tdr.NumBits = 10;
+    r.tdr.Fmin = 1;
+    r.tdr.Fmax = 3000 * MHz;
+    r.tdr.MethodFT = 1;
+    r.tdr.PlanFrequencies();
+    r.tdr.ValidF = true;
+}
+
 // A rig with the hooks installed, in a folder of its own (the recovery file
-// goes to the current folder), showing True TDR over one-way time.
+// goes to the current folder).
 struct TdrWiring : ::testing::Test {
     QTemporaryDir dir;
     QString old = QDir::currentPath();
@@ -41,13 +52,7 @@ struct TdrWiring : ::testing::Test {
             AllocGraphXBuffer();
             ownColumns = TraceScreenX;
         }
-        r.SetXKind(XkTime);
-        r.tdr.NumBits = 10;
-        r.tdr.Fmin = 1;
-        r.tdr.Fmax = 3000 * MHz;
-        r.tdr.MethodFT = 1;
-        r.tdr.PlanFrequencies();
-        r.tdr.ValidF = true;
+        Plan(r);
         InstallTdrHooks();
     }
     void TearDown() override {
@@ -83,13 +88,7 @@ TEST_F(TdrWiring, EachSweepIsTransformedAndShownAndTheRunKeepsItsResult) {
         EXPECT_TRUE(NearAbs(DisplObj->YValues[60], 1000 * rho, 1e-12L)) << double(rho);
 
         TdrRig fresh;
-        fresh.SetXKind(XkTime);
-        fresh.tdr.NumBits = 10;
-        fresh.tdr.Fmin = 1;
-        fresh.tdr.Fmax = 3000 * MHz;
-        fresh.tdr.MethodFT = 1;
-        fresh.tdr.PlanFrequencies();
-        fresh.tdr.ValidF = true;
+        Plan(fresh);
         fresh.tdr.SpecRe = r.tdr.SpecRe;
         fresh.tdr.SpecIm = r.tdr.SpecIm;
         fresh.tdr.ValidS = true;
