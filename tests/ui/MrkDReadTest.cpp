@@ -7,12 +7,15 @@
 #include "core/Sweeps.h"
 #include "core/TauxD.h"
 #include "core/TmerD.h"
+#include "support/GraphRig.h"
 #include "support/Near.h"
 #include "support/TempHome.h"
 #include "ui/Displ.h"
 #include "ui/TmerD.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cmath>
 #include <cstdio>
@@ -407,6 +410,29 @@ TEST_F(Readouts, ArrowMovesStayInsideTheSweep) {
     MrkSet.Allowed[1] = false;
     MoveMarkerStep(false);
     EXPECT_EQ(MarkerIndex[1], 2);
+}
+
+TEST_F(Readouts, AMoveThereAndBackRestoresTheGraph) {
+    GraphRig rig(300, 200);
+    ComputeLayout(false);
+    for (int i = 0; i < 5; ++i) {
+        TraceScreenX[i] = 30 + 50 * i;
+        TraceScreenY[0][i] = 60 + 10 * i;
+    }
+    const QImage empty = rig.Image().copy();
+    SetActiveMarker(1);
+    MarkerIndex[1] = 1;
+    PlaceMarker(1);
+    const QImage atOne = rig.Image().copy();
+    EXPECT_NE(atOne, empty);
+    MoveMarkerPoint(true);
+    EXPECT_NE(rig.Image(), atOne);
+    EXPECT_EQ(DrawnX[1], 130);
+    EXPECT_EQ(DrawnY[1], 80);
+    MoveMarkerPoint(false);
+    EXPECT_EQ(rig.Image(), atOne);
+    EraseMarkers();
+    EXPECT_EQ(rig.Image(), empty);
 }
 
 TEST_F(Readouts, FindTakesTheFirstExtreme) {
