@@ -15,6 +15,7 @@
 #include "core/gen_m.h"
 #include "ui/InpD.h"
 #include "ui/MainItems.h"
+#include "ui/SetApply.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -1140,7 +1141,7 @@ void TForm1::InstallOwnCommands() {
         it.Enable("miTracking", sp->Active && gen && !s);
         it.Check("miTracking", trk != 0);
         it.Cap("miTracking", std::string("&Tracking  (") + Word(TrkWords, trk) + ")");
-        it.Enable("miGctrlAdapt", !s && Present(sp) && gen);
+        it.Enable("miGctrlAdapt", !s && CanTrack());
         it.Check("miGctrlMan", sp->GainCtrl == 0);
         it.Check("miGctrlAuto", sp->GainCtrl == 1);
         it.Check("miGctrlAdapt", sp->GainCtrl == 2);
