@@ -4,6 +4,7 @@
 
 #include <QMdiSubWindow>
 
+#include "calib/Tdr.h"
 #include "core/Edition.h"
 #include "core/FilesWin.h"
 #include "core/Globals.h"
@@ -13,6 +14,7 @@
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
+#include "ui/Displ.h"
 #include "ui/FileCmds.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
@@ -205,6 +207,21 @@ int RunProgram(int argc, char** argv) {
     FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
     InstallDisplayIntoSweep();
     InstallSetupCommands(*form);
+    // The display types of this program: the time-domain ones plus 0..7 and
+    // 10..14; the Display menu offers those that are not time-domain types.
+    if (DisplObj)
+        DisplObj->Permitted = TdrDisplayTypes | 0xFFu | (0x1Fu << 10);
+    MainHooks.OfferedDisplayTypes = [] {
+        return DisplObj ? DisplayMenuTypes(DisplObj->Permitted)
+                        : std::vector<std::pair<int, std::string>>{};
+    };
+    MainHooks.TdrBitRange = [](int& lo, int& hi) {
+        if (!TdrObj)
+            return false;
+        lo = TdrObj->NumBitsMin;
+        hi = TdrObj->NumBitsMax;
+        return true;
+    };
     form->BuildTdrRangeMenu();
     form->BuildDisplayMenu();
     Randomize();

@@ -31,6 +31,14 @@ bool TdrDisplayShown() {
     return DisplObj && DisplObj->IsTdrDisplay();
 }
 
+std::vector<std::pair<int, std::string>> DisplayMenuTypes(uint32_t permitted) {
+    std::vector<std::pair<int, std::string>> types;
+    for (int t = 0; t < DisplTypeCount; ++t)
+        if (InTypeSet(permitted, t) && !InTypeSet(TdrDisplayTypes, t))
+            types.emplace_back(t, DisplMenuCaptions[static_cast<std::size_t>(t)]);
+    return types;
+}
+
 namespace {
 
 const char* const PicWords[] = {"BMP", "JPEG", "GIF"};

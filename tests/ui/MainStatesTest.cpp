@@ -355,6 +355,23 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
     EXPECT_TRUE(prompts.Prompts().empty());
 }
 
+TEST_F(MainStatesTest, DisplayMenuOffersThePermittedFrequencyDomainTypes) {
+    // The program permits the time-domain types and 0..7, 10..14.
+    MainHooks.OfferedDisplayTypes = [] {
+        return DisplayMenuTypes(TdrDisplayTypes | 0xFFu | (0x1Fu << 10));
+    };
+    form = std::make_unique<TForm1>();
+    form->BuildDisplayMenu();
+    std::vector<std::string> offered;
+    for (QAction* a : form->SubMenu("Display1")->actions())
+        if (!a->isSeparator() && a->data().toInt() >= 0)
+            offered.push_back(a->text().toStdString() + "=" + std::to_string(a->data().toInt()));
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{"&Mag=0", "&LogMag=1", "V&SWR=2", "Ph&ase=3", "&Polar=4",
+                                        "&Z-Smith=5", "&Y-Smith=6", "&Oven=7", "Po&wer=10",
+                                        "L&ogPower=11", "&Volts=12", "LogVol&ts=13", "&Delay=14"}));
+}
+
 TEST_F(MainStatesTest, HiddenMarkersWindowLeavesOnlyTheShowItem) {
     Open("Markers1");
     EXPECT_EQ(VisibleItems("Markers1"), std::vector<std::string>{"ViewMrk2"});
