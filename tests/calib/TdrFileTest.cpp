@@ -201,8 +201,9 @@ TEST_F(TdrFile, RejectedFilesChangeNothing) {
         bool cancelled = false;
         EXPECT_FALSE(r.tdr.SaveLoad(1, false, false, cancelled)) << c.what;
         EXPECT_EQ(script.Of(PromptScript::Kind::Message).size(), c.message ? 1u : 0u) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(script.Prompts().back().text, "Incorrect file - operation aborted");
+        }
         EXPECT_EQ(r.tdr.TdrPath, "before.tdr") << c.what;
         EXPECT_EQ(r.tdr.NumBits, 12) << c.what;
         EXPECT_EQ(r.tdr.Fmin, 5) << c.what;

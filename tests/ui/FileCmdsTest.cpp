@@ -141,11 +141,12 @@ TEST_F(SaveResultsTest, AGatedTimeDomainResultIsNotSaved) {
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(ArunOutFile)));
         // Only a person is told; the unattended run has no box to show.
         ASSERT_EQ(script.Prompts().size(), unattended ? 0u : 1u);
-        if (!unattended)
+        if (!unattended) {
             EXPECT_EQ(script.Prompts()[0].text,
                       "Operation cannot be performed with gated trace.\r\nDo one of the "
                       "following first:\r\n    1. Measure,\r\n    2. Recover (F4), or\r\n    "
                       "3. Load (Ctrl+L)");
+        }
     }
 }
 

@@ -415,8 +415,9 @@ TEST_F(MainStatesTest, UnitItemsOfTheCurrentType) {
         EXPECT_EQ(checked, c.checked);
         // The display type's own item is the checked one.
         for (QAction* a : form->SubMenu("Display1")->actions())
-            if (a->isCheckable())
+            if (a->isCheckable()) {
                 EXPECT_EQ(a->isChecked(), a->data().toInt() == c.type) << a->text().toStdString();
+            }
     }
 }
 

@@ -458,8 +458,9 @@ TEST_F(MainFormTest, RunInterlockLeavesOnlyTheRunMenuAndButton) {
 
     form->EnableDisableMainMenu(true);
     for (QAction* top : form->MainMenu1()->actions())
-        if (top->isVisible())
+        if (top->isVisible()) {
             EXPECT_TRUE(top->isEnabled()) << top->objectName().toStdString();
+        }
     for (const char* b : {"sbRun1", "sbGen", "sbDevSpe", "sbDevSca", "sbFreq1", "sbSaveBin"})
         EXPECT_TRUE(I(b)->isEnabled()) << b;
     EXPECT_TRUE(I("ResetSrv")->isEnabled());
@@ -899,8 +900,9 @@ TEST_F(MainFormTest, KeepOneDeviceActive) {
         const bool flags[] = {rig.k.Refl->Active, rig.k.Skalar->Active, rig.k.Spe->Active};
         EXPECT_EQ(flags[c.device], c.after);
         EXPECT_EQ(script.Prompts().size(), c.notice ? 1u : 0u);
-        if (c.notice)
+        if (c.notice) {
             EXPECT_EQ(script.Prompts()[0].text, "At least one device must remain active");
+        }
         const bool was[] = {c.rfl, c.sca, c.spe};
         const bool changed = was[c.device] != c.after;
         // A change drops the measured points, which no longer match.

@@ -58,6 +58,10 @@ class Readouts : public ::testing::Test {
         for (int i = 0; i < 5; ++i)
             k.Fr[i] = 10000000 + i * 1000000; // 100 MHz + i x 10 MHz
         MarkerHooks = TMarkerHooks{};
+        // The readout texts outlive the globals; start each case without
+        // the previous one's.
+        for (auto* texts : {&MrkXText, &MrkVal1Text, &MrkVal2Text})
+            texts->fill(std::string());
         MarkerHooks.MarkerWindowVisible = [this] { return windowOpen; };
         MarkerHooks.ShowMarkerWindow = [this] {
             windowOpen = true;

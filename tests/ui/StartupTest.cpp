@@ -150,8 +150,9 @@ TEST(AutoRunTest, CommandLineParameters) {
         ParseCommandLine(c.params);
         EXPECT_EQ(AutoRun, c.run);
         EXPECT_EQ(ArunStpFile, c.stp);
-        if (c.run)
+        if (c.run) {
             EXPECT_EQ(ArunOutFile, c.out);
+        }
         EXPECT_EQ(ArunAsTxt, c.txt);
         EXPECT_EQ(ArunAddFreqData, c.addFreq);
     }
