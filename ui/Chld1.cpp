@@ -42,7 +42,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 // SpeSumAllFre and the picture paths are defined with the setup's other
 // values (ui/Setup.cpp).
@@ -107,39 +106,6 @@ void SetLabelColours(QLabel* l, const QColor& back, const QColor& text) {
     p.setColor(QPalette::WindowText, text);
     l->setPalette(p);
     l->setAutoFillBackground(true);
-}
-
-// A sub-menu's items copied into `into`: caption, radio group, checks,
-// enabling, visibility, tag and hint; a click runs the original item. The
-// copies get groups of their own, so the originals' checks stay as they are.
-void CopyMenuItems(const QMenu* from, QMenu* into, int depth) {
-    std::map<QActionGroup*, QActionGroup*> groups;
-    for (QAction* a : from->actions()) {
-        if (a->isSeparator()) {
-            into->addSeparator();
-            continue;
-        }
-        QAction* c = into->addAction(a->text());
-        c->setCheckable(a->isCheckable());
-        c->setChecked(a->isChecked());
-        c->setEnabled(a->isEnabled());
-        c->setVisible(a->isVisible());
-        c->setData(a->data());
-        c->setToolTip(a->toolTip());
-        c->setStatusTip(a->statusTip());
-        if (QActionGroup* g = a->actionGroup()) {
-            QActionGroup*& mine = groups[g];
-            if (!mine)
-                mine = new QActionGroup(into);
-            mine->addAction(c);
-        }
-        QObject::connect(c, &QAction::triggered, a, [a] { a->trigger(); });
-        if (depth > 0 && a->menu()) {
-            auto* sub = new QMenu(a->text(), into);
-            CopyMenuItems(a->menu(), sub, depth - 1);
-            c->setMenu(sub);
-        }
-    }
 }
 
 } // namespace
@@ -818,14 +784,11 @@ void TChild1::UpdateSpePowPopup() {
 }
 
 bool TChild1::BuildRefLvlPopup() {
-    pmRefLvl->clear();
     form_.Command("miDevSpeClick", form_.Item("miDevSpe"));
     const QMenu* rbw = form_.SubMenu("miRbw");
     if (!rbw && form_.Item("miRbw"))
         rbw = form_.Item("miRbw")->menu();
-    if (rbw)
-        CopyMenuItems(rbw, pmRefLvl, 1);
-    return !pmRefLvl->actions().isEmpty();
+    return CopySubMenu(rbw, pmRefLvl);
 }
 
 void TChild1::lbRefLvlClick() {

@@ -34,6 +34,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <map>
 
 TMainHooks MainHooks;
 TForm1* Form1 = nullptr;
@@ -42,6 +43,68 @@ using namespace MainItems;
 
 std::string MenuItemHandler(const QAction* item) {
     return item ? item->property("Handler").toString().toStdString() : std::string();
+}
+
+namespace {
+
+QAction* CopyMenuItem(QAction* src, QMenu* into, std::map<QActionGroup*, QActionGroup*>& groups) {
+    if (src->isSeparator()) {
+        QAction* sep = into->addSeparator();
+        sep->setVisible(src->isVisible());
+        return sep;
+    }
+    QAction* c = into->addAction(src->text());
+    c->setCheckable(src->isCheckable());
+    c->setChecked(src->isChecked());
+    c->setEnabled(src->isEnabled());
+    c->setVisible(src->isVisible());
+    c->setData(src->data());
+    c->setToolTip(src->toolTip());
+    c->setStatusTip(src->statusTip());
+    if (QActionGroup* g = src->actionGroup()) {
+        QActionGroup*& mine = groups[g];
+        if (!mine) {
+            mine = new QActionGroup(into);
+            mine->setExclusionPolicy(g->exclusionPolicy());
+        }
+        mine->addAction(c);
+    }
+    QObject::connect(c, &QAction::triggered, src, [src] { src->trigger(); });
+    return c;
+}
+
+} // namespace
+
+bool CopySubMenu(const QMenu* from, QMenu* into) {
+    for (QAction* a : into->actions()) {
+        into->removeAction(a);
+        a->deleteLater();
+    }
+    // Sub-menus and groups of the last copy.
+    for (QObject* o : into->children())
+        if (qobject_cast<QMenu*>(o) || qobject_cast<QActionGroup*>(o))
+            o->deleteLater();
+    if (!from)
+        return false;
+    bool any = false;
+    std::map<QActionGroup*, QActionGroup*> groups;
+    for (QAction* src : from->actions()) {
+        QAction* c = CopyMenuItem(src, into, groups);
+        any = any || (src->isVisible() && !src->isSeparator());
+        if (src->isSeparator() || !src->menu())
+            continue;
+        auto* sub = new QMenu(into);
+        std::map<QActionGroup*, QActionGroup*> subGroups;
+        for (QAction* s : src->menu()->actions())
+            CopyMenuItem(s, sub, subGroups);
+        c->setMenu(sub);
+        const std::string handler = MenuItemHandler(src);
+        QObject::connect(sub, &QMenu::aboutToShow, c, [c, handler] {
+            if (Form1)
+                Form1->Command(handler, c);
+        });
+    }
+    return any;
 }
 
 std::string StripAmpersands(const std::string& caption) {

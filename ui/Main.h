@@ -262,6 +262,13 @@ bool TdrDisplayShown();
 // the main window did not make.
 std::string MenuItemHandler(const QAction* item);
 
+// Rebuilds `into` as a popup copy of the sub-menu `from`, two levels deep:
+// captions, tags, hints, checks, enabling and visibility. A copy runs its
+// original item; opening a copied sub-menu runs that item's command, as the
+// main menu does. The copies' radio groups are their own, so the originals'
+// checks stay. True when any copied item is visible.
+bool CopySubMenu(const QMenu* from, QMenu* into);
+
 // Caption text without access-key ampersands ("&Max Frame && Child" gives
 // "Max Frame & Child").
 std::string StripAmpersands(const std::string& caption);

@@ -20,7 +20,6 @@
 #include "ui/TmerD.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -791,71 +790,9 @@ void TStatForm::FillStatusAll() {
 
 // --- Popup ---------------------------------------------------------------------------------
 
-namespace {
-
-// One menu item copied into `into`; `group` gathers the radio items.
-QAction* CopyItem(QAction* src, QMenu* into, QActionGroup*& group) {
-    if (src->isSeparator()) {
-        QAction* sep = into->addSeparator();
-        sep->setVisible(src->isVisible());
-        return sep;
-    }
-    auto* a = new QAction(src->text(), into);
-    a->setData(src->data());
-    a->setCheckable(src->isCheckable());
-    a->setChecked(src->isChecked());
-    a->setVisible(src->isVisible());
-    a->setEnabled(src->isEnabled());
-    a->setToolTip(src->toolTip());
-    a->setStatusTip(src->statusTip());
-    if (src->actionGroup()) {
-        if (!group) {
-            group = new QActionGroup(into);
-            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-        }
-        group->addAction(a);
-    }
-    const std::string handler = MenuItemHandler(src);
-    // The shared handlers read the tag of the item they are given.
-    QObject::connect(a, &QAction::triggered, a, [a, handler] {
-        if (Form1)
-            Form1->Command(handler, a);
-    });
-    into->addAction(a);
-    return a;
-}
-
-} // namespace
-
 bool TStatForm::CopyMenuToPopup(QAction* source) {
-    for (QAction* a : PopupMenuStatus->actions()) {
-        PopupMenuStatus->removeAction(a);
-        a->deleteLater();
-    }
-    // Sub-menus and groups made by the last copy.
-    for (QObject* o : PopupMenuStatus->children())
-        if (qobject_cast<QMenu*>(o) || qobject_cast<QActionGroup*>(o))
-            o->deleteLater();
-    if (!source || !source->menu())
-        return false;
-    QActionGroup* group = nullptr;
-    for (QAction* src : source->menu()->actions()) {
-        QAction* a = CopyItem(src, PopupMenuStatus, group);
-        if (src->isSeparator() || !src->menu())
-            continue;
-        auto* sub = new QMenu(PopupMenuStatus);
-        QActionGroup* subGroup = nullptr;
-        for (QAction* s : src->menu()->actions())
-            CopyItem(s, sub, subGroup);
-        a->setMenu(sub);
-        // As in the main menu, opening the sub-menu runs its item's command.
-        const std::string handler = MenuItemHandler(src);
-        connect(sub, &QMenu::aboutToShow, a, [a, handler] {
-            if (Form1)
-                Form1->Command(handler, a);
-        });
-    }
-    return true;
+    CopySubMenu(source ? source->menu() : nullptr, PopupMenuStatus);
+    return source && source->menu();
 }
 
 void TStatForm::Popup(TStatGrid& grid, int row, const char* item) {
