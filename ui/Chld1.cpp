@@ -50,13 +50,6 @@ TChild1* Child1 = nullptr;
 
 namespace {
 
-QColor Qc(TColor c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-TColor Tc(const QColor& c) {
-    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
 QString Latin(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -299,10 +292,10 @@ void TChild1::ReadLayout() {
     readLabel(lbGenPw, "GenPowTop", "GenPowLeft");
     QPalette p = lbSpePow->palette();
     const TColor back =
-        static_cast<TColor>(ini.ReadInteger(c, "SpePowColor", Tc(p.color(QPalette::Window))));
+        static_cast<TColor>(ini.ReadInteger(c, "SpePowColor", ToTColor(p.color(QPalette::Window))));
     const TColor text = static_cast<TColor>(
-        ini.ReadInteger(c, "SpePowFontColor", Tc(p.color(QPalette::WindowText))));
-    SetLabelColours(lbSpePow, Qc(back), Qc(text));
+        ini.ReadInteger(c, "SpePowFontColor", ToTColor(p.color(QPalette::WindowText))));
+    SetLabelColours(lbSpePow, ToQColor(back), ToQColor(text));
     QFont f = lbSpePow->font();
     const int size = ini.ReadInteger(c, "SpePowFontSize", f.pointSize());
     if (size > 0)
@@ -335,8 +328,8 @@ void TChild1::CopyLayoutToLast() {
     m.LastSpePowTop = lbSpePow->y();
     m.LastSpePowLeft = lbSpePow->x();
     const QPalette p = lbSpePow->palette();
-    m.LastSpePowColor = static_cast<int32_t>(Tc(p.color(QPalette::Window)));
-    m.LastSpePowFontColor = static_cast<int32_t>(Tc(p.color(QPalette::WindowText)));
+    m.LastSpePowColor = static_cast<int32_t>(ToTColor(p.color(QPalette::Window)));
+    m.LastSpePowFontColor = static_cast<int32_t>(ToTColor(p.color(QPalette::WindowText)));
     m.LastSpePowFontSize = lbSpePow->font().pointSize();
     m.LastSpePowFontName = lbSpePow->font().family().toStdString();
     m.LastSpePowFontBold = lbSpePow->font().bold();
@@ -804,7 +797,7 @@ void TChild1::RefLevelMark(bool shown, int x, int y, int w, int h, TColor colour
         return;
     }
     lbRefLvl->setGeometry(x, y, w, h);
-    SetLabelColours(lbRefLvl, Qc(colour), Qt::black);
+    SetLabelColours(lbRefLvl, ToQColor(colour), Qt::black);
     lbRefLvl->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const std::size_t bar = hint.find('|');
     lbRefLvl->setToolTip(Latin(hint.substr(0, bar)));
@@ -837,7 +830,7 @@ QImage TChild1::Picture() {
         grab(QRect(0, 0, width(), height())).toImage().convertToFormat(QImage::Format_RGB32);
     {
         QPainter p(&shot);
-        p.setPen(Qc(DisplObj ? DisplObj->FrameColor : clBlack));
+        p.setPen(ToQColor(DisplObj ? DisplObj->FrameColor : clBlack));
         p.setBrush(Qt::NoBrush);
         p.drawRect(0, 0, shot.width() - 1, shot.height() - 1);
     }
@@ -886,7 +879,7 @@ void TChild1::PlacePicture(const QImage& picture, TColor frame) {
     QImage framed = picture.convertToFormat(QImage::Format_RGB32);
     {
         QPainter p(&framed);
-        p.setPen(Qc(frame));
+        p.setPen(ToQColor(frame));
         p.setBrush(Qt::NoBrush);
         p.drawRect(0, 0, framed.width() - 1, framed.height() - 1);
     }

@@ -28,11 +28,15 @@ TColor ActiveMarkerColor = clBlack, MarkerColor = clBlue;
 TColor OvenCaptionColor = clBlue;
 std::array<TColor, 16> Palette{};
 
-namespace {
-
-QColor Qc(TColor c) {
+QColor ToQColor(TColor c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+
+TColor ToTColor(const QColor& c) {
+    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+namespace {
 
 QPainter::CompositionMode ModeOf(TPenMode m) {
     switch (m) {
@@ -64,7 +68,7 @@ TCanvas::TCanvas(int width, int height)
       p_(std::make_unique<QPainter>()), font_(std::make_unique<QFont>()) {
     font_->setPixelSize(FontPixels);
     font_->setStyleHint(QFont::SansSerif);
-    img_->fill(Qc(BrushColor));
+    img_->fill(ToQColor(BrushColor));
     clipR_ = img_->width() - 1;
     clipB_ = img_->height() - 1;
 }
@@ -86,7 +90,7 @@ void TCanvas::End() {
 void TCanvas::Resize(int width, int height) {
     End();
     *img_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    img_->fill(Qc(BrushColor));
+    img_->fill(ToQColor(BrushColor));
     clipL_ = clipT_ = 0;
     clipR_ = img_->width() - 1;
     clipB_ = img_->height() - 1;
@@ -138,7 +142,7 @@ void TCanvas::ApplyPen() {
         return;
     // A one-pixel pen is cosmetic with flat caps: lines leave out their end
     // pixel, so joints of segment chains are drawn once (exact XOR erasing).
-    QPen pen(Qc(PenColor));
+    QPen pen(ToQColor(PenColor));
     pen.setStyle(QtStyle(PenStyle));
     if (PenWidth <= 1) {
         pen.setWidth(0);
@@ -172,21 +176,21 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::Pixel(int x, int y, TColor c) {
     ApplyPen();
     QPen keep = p_->pen();
-    p_->setPen(QPen(Qc(c), 0));
+    p_->setPen(QPen(ToQColor(c), 0));
     p_->drawPoint(x, y);
     p_->setPen(keep);
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     ApplyPen();
-    p_->setBrush(Qc(BrushColor));
+    p_->setBrush(ToQColor(BrushColor));
     p_->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
     p_->setBrush(Qt::NoBrush);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     ApplyPen();
-    p_->setBrush(Qc(BrushColor));
+    p_->setBrush(ToQColor(BrushColor));
     p_->drawEllipse(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
     p_->setBrush(Qt::NoBrush);
 }
@@ -198,7 +202,7 @@ void TCanvas::Polygon(const int* xy, int n) {
     std::vector<QPoint> pts(n);
     for (int i = 0; i < n; ++i)
         pts[i] = QPoint(xy[2 * i], xy[2 * i + 1]);
-    p_->setBrush(Qc(BrushColor));
+    p_->setBrush(ToQColor(BrushColor));
     p_->drawPolygon(pts.data(), n);
     p_->setBrush(Qt::NoBrush);
 }
@@ -222,14 +226,14 @@ void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n) {
 void TCanvas::FillRect(int x1, int y1, int x2, int y2) {
     QPainter& p = P();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), Qc(BrushColor));
+    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(BrushColor));
     penDirty_ = true;
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     QPainter& p = P();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setPen(Qc(FontColor));
+    p.setPen(ToQColor(FontColor));
     const QFontMetrics fm(*font_);
     p.drawText(QPoint(x, y + fm.ascent()), QString::fromLatin1(text.data(), text.size()));
     penDirty_ = true;

@@ -23,9 +23,14 @@
 #include <memory>
 #include <string>
 
+class QColor;
 class QImage;
 class QPainter;
 class QFont;
+
+// Colours as the canvas keeps them (0x00BBGGRR) and as Qt takes them.
+QColor ToQColor(TColor c);
+TColor ToTColor(const QColor& c);
 
 enum TPenMode { pmCopy, pmXor, pmNotXor };
 enum TPenStyle { psSolid, psDash, psDot };

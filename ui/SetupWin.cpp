@@ -4,6 +4,7 @@
 #include "core/Spe_m.h"
 #include "core/TmerD.h"
 #include "ui/Chld1.h"
+#include "ui/GrD.h"
 #include "ui/Main.h"
 #include "ui/SetApply.h"
 #include "ui/Setup.h"
@@ -21,16 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-QColor FromTColor(TColor c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-TColor ToTColor(const QColor& c) {
-    return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 |
-           static_cast<TColor>(c.blue()) << 16;
-}
 
 void SetChecked(TForm1& f, const char* name, bool on) {
     if (QAction* a = f.Item(name))
@@ -67,7 +58,7 @@ void InstallSetupCommands(TForm1& form) {
     StartupHooks.PrepareRflCal = [] { PrepareRflCal(); };
     StartupHooks.NoDeviceDialog = [] { return NoDeviceDialog(); };
 
-    SetupHooks.SetMainFormColor = [f](TColor c) { f->MdiArea->setBackground(FromTColor(c)); };
+    SetupHooks.SetMainFormColor = [f](TColor c) { f->MdiArea->setBackground(ToQColor(c)); };
     SetupHooks.MainFormColorNow = [f] { return ToTColor(f->MdiArea->background().color()); };
     SetupHooks.RedrawScreen = [] {
         RelayoutScreen();
