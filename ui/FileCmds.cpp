@@ -2,6 +2,7 @@
 
 #include "calib/Tdr.h"
 #include "core/Maux.h"
+#include "core/NewStr.h"
 #include "core/TauxD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
@@ -10,8 +11,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 TFileCmdHooks FileCmdHooks;
@@ -28,12 +27,6 @@ constexpr int32_t DiskFull = 10;
 void Panel(int panel, const std::string& text) {
     if (FileCmdHooks.StatusPanel)
         FileCmdHooks.StatusPanel(panel, text);
-}
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
 }
 
 } // namespace
@@ -81,10 +74,11 @@ int UploadServer() {
         return mrIgnore;
     }
     const QFileInfo fi(QString::fromLocal8Bit(path.c_str()));
-    const std::string name = fi.fileName().toLocal8Bit().toStdString();
+    std::string name = fi.fileName().toLocal8Bit().toStdString();
+    UpperCaseAscii(name);
     // Only the server program itself may replace the server: any other file
     // sent there would leave an instrument that no longer starts.
-    if (Upper(name) != ServerName) {
+    if (name != ServerName) {
         ShowMessage("Only the server program " + std::string(ServerName) +
                     " can be installed.\r\n" + path +
                     " was not sent; the measurement system was not restarted.");
