@@ -4,6 +4,7 @@
 #include "core/Maux.h"
 
 #include "core/Daq_m.h"
+#include "core/NewRut.h"
 #include "core/RS232.h"
 #include "core/RecIO.h"
 #include "core/Spe_m.h"
@@ -211,15 +212,6 @@ bool DownloadConfigFiles(const std::string& targetFolder, TMissingSet& missing) 
 }
 
 // --- System information and modules -----------------------------------------
-
-namespace {
-
-void Call(const std::function<void()>& f) {
-    if (f)
-        f();
-}
-
-} // namespace
 
 bool TransferSystemInfo() {
     T232* link = Rs232Obj;

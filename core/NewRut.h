@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 // Limits and rounding. The lower limit wins when the limits are crossed.
 int32_t ClampInt(int32_t low, int32_t x, int32_t high);
@@ -129,3 +130,10 @@ void Randomize();
 void RandSeed(uint64_t seed);
 // Uniform in [0, 1).
 Extended RandomExt();
+
+// Runs a hook that its unit may not have installed yet; an empty one does
+// nothing.
+template <class F, class... A> void Call(const F& f, A&&... a) {
+    if (f)
+        f(std::forward<A>(a)...);
+}

@@ -6,6 +6,7 @@
 #include "core/Det0.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
+#include "core/NewRut.h"
 #include "core/RS232.h"
 #include "core/RflDet.h"
 #include "core/ScaDet.h"
@@ -213,10 +214,6 @@ void Bold(bool b) {
 void Controls(bool running) {
     if (SweepHooks.RunControls)
         SweepHooks.RunControls(running);
-}
-void Call(const std::function<void()>& f) {
-    if (f)
-        f();
 }
 void LetMessagesRun() {
     if (MauxHooks.ProcessEvents)

@@ -1,6 +1,7 @@
 #include "ui/MrkD.h"
 
 #include "core/Kuf.h"
+#include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "core/Spe_m.h"
 #include "core/TauxD.h"
@@ -22,11 +23,6 @@ std::array<Extended*, TypMrkMax + 1> MrkTrace{};
 TMarkerHooks MarkerHooks;
 
 namespace {
-
-template <class F, class... A> void Call(const F& f, A... a) {
-    if (f)
-        f(a...);
-}
 
 const char* BoolText(bool b) {
     return b ? "TRUE" : "FALSE";

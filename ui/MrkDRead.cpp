@@ -32,11 +32,6 @@ TMarkerTable MrkTable;
 
 namespace {
 
-template <class F, class... A> void Call(const F& f, A... a) {
-    if (f)
-        f(a...);
-}
-
 bool ValidMarker(int n) {
     return n >= 1 && n <= TypMrkMax;
 }

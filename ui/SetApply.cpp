@@ -4,6 +4,7 @@
 #include "calib/Tdr.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
+#include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
@@ -28,11 +29,6 @@ template <class Send> bool ThreeTries(Send send) {
         if (send())
             return true;
     return false;
-}
-
-void Call(const std::function<void()>& f) {
-    if (f)
-        f();
 }
 
 // False when the user chose Abort: the program ends.

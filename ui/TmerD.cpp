@@ -47,11 +47,6 @@ constexpr int32_t NoValueRow = -1000;
 // the hertz axis (one count is 10 Hz) multiplies by 10.
 Extended FreqX = 1; // counts per X unit as a real
 
-template <class F, class... A> void Call(const F& f, A&&... a) {
-    if (f)
-        f(std::forward<A>(a)...);
-}
-
 TDispl& D() {
     return *DisplObj;
 }
