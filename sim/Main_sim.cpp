@@ -28,14 +28,29 @@ void InstallEditionShell(TForm1& form) {
         f->SetCommand(c, [](QAction*) { ShowMessage("Inactive in simulation"); });
 }
 
-void CreateEditionWindows(TForm1& form) {
-    if (!FiltForm) {
+std::vector<std::string> EditionWindowOrder() {
+    // The main window comes first with the whole start-up inside; the input
+    // and message windows are made when first needed.
+    return {"TStatForm", "TDbgForm", "TMrkForm",    "TChild1",    "TDlgScales", "TDlgRflEta",
+            "TMemoForm", "TDlgAbou", "TDlgViewFre", "TPwmForm",   "TDlgCbl",    "TFiltForm",
+            "TRobimM",   "TRclF",    "TScCalF",     "TResonForm", "TDlgModel",  "TTrackFrm",
+            "TIm3Frm",   "TMswList", "TDmodul1",    "TDlgFre"};
+}
+
+void AddEditionWindowMakers(TWindowMakers& makers) {
+    makers["TFiltForm"] = [](TForm1& form) -> QObject* {
+        if (FiltForm)
+            return nullptr;
         FiltForm = new TFiltForm(&form);
         QObject::connect(FiltForm, &QObject::destroyed, [] { FiltForm = nullptr; });
-    }
-    if (!DlgModel) {
+        return FiltForm;
+    };
+    makers["TDlgModel"] = [](TForm1& form) -> QObject* {
+        if (DlgModel)
+            return nullptr;
         DlgModel = new TDlgModel(form.AutoIniFile.get(), &form);
         QObject::connect(DlgModel, &QObject::destroyed, [] { DlgModel = nullptr; });
-    }
-    AddModelLayoutWriter(form.LayoutWriters);
+        AddModelLayoutWriter(form.LayoutWriters);
+        return DlgModel;
+    };
 }

@@ -15,11 +15,14 @@
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/Displ.h"
+#include "ui/DlgBusyM.h"
 #include "ui/FileCmds.h"
 #include "ui/InpD.h"
+#include "ui/InputFrm.h"
 #include "ui/Main.h"
 #include "ui/MainEdition.h"
 #include "ui/MrkD.h"
+#include "ui/MsgFrm.h"
 #include "ui/SetupWin.h"
 #include "ui/Startup.h"
 #include "ui/StatFrm.h"
@@ -113,6 +116,73 @@ void CopyDefaultFiles(const std::string& exeDir) {
     CopyIfMissing(from + fre, to + fre);
     CopyFolderFiles(from + "Cables", to + "Cables");
     CopyFolderFiles(from + "Etal", to + "Etal");
+}
+
+// Each window's place in the creation order is the edition's
+// (EditionWindowOrder); the makers below follow the instrument program's
+// order. A window of the list that is not built yet has its place marked.
+TWindowMakers SharedWindowMakers() {
+    TWindowMakers m;
+    // "TDbgForm": the debug window.
+    m["TStatForm"] = [](TForm1& f) -> QObject* {
+        StatForm = new TStatForm(&f);
+        InstallStatusHooks();
+        return StatForm;
+    };
+    // "TMrkForm": the markers window.
+    m["TChild1"] = [](TForm1& f) -> QObject* {
+        // Shown at once: its first show reads its layout and initialises
+        // the graphics.
+        TChild1* c = CreateChild1(f);
+        c->SubWindow->show();
+        return c;
+    };
+    // "TDlgScales": the scale dialog.
+    // "TDlgRflEta": the recalibration standards dialog.
+    // "TMemoForm": the memo.
+    // "TDlgAbou": the about box.
+    // "TDlgFre": the frequency dialog.
+    // "TDlgViewFre": the measurement frequencies view.
+    // "TPwmForm": the power meter window.
+    // "TDlgCbl": the cable manager.
+    // "TRclF": the recalibration wizard.
+    // "TScCalF": the scalar calibration wizard.
+    // "TResonForm": the resonator window.
+    m["TInputForm"] = [](TForm1& f) -> QObject* {
+        InputForm = new TInputForm(&f);
+        QObject::connect(InputForm, &QObject::destroyed, [] { InputForm = nullptr; });
+        return InputForm;
+    };
+    // "TTrackFrm": the tracking window.
+    // "TIm3Frm": the intermodulation calculator.
+    // "TMswList": the memory sweeps list.
+    m["TMsgForm"] = [](TForm1& f) -> QObject* {
+        MsgForm = new TMsgForm(&f);
+        QObject::connect(MsgForm, &QObject::destroyed, [] { MsgForm = nullptr; });
+        return MsgForm;
+    };
+    // The simulation program's list has two more shared windows.
+    m["TRobimM"] = [](TForm1& f) -> QObject* {
+        // Created hidden; a transfer's notice replaces it.
+        RobimM = new TRobimM(&f);
+        return RobimM;
+    };
+    // "TDmodul1": the shared dialogs' data module.
+    return m;
+}
+
+std::vector<std::string> CreateProgramWindows(TForm1& form) {
+    TWindowMakers makers = SharedWindowMakers();
+    AddEditionWindowMakers(makers);
+    std::vector<std::string> made;
+    for (const std::string& name : EditionWindowOrder()) {
+        const auto it = makers.find(name);
+        if (it == makers.end() || !it->second)
+            continue;
+        if (QObject* w = it->second(form))
+            made.emplace_back(w->metaObject()->className());
+    }
+    return made;
 }
 
 int RunProgram(int argc, char** argv) {
@@ -250,15 +320,9 @@ int RunProgram(int argc, char** argv) {
     }
     if (!s.Caption.empty())
         form->setWindowTitle(QString::fromLatin1(s.Caption.c_str()));
-    StatForm = new TStatForm(form);
-    InstallStatusHooks();
-    // The graph window: created after the main window's start-up, shown
-    // at once (its first show reads its layout and initialises the graphics).
-    CreateChild1(*form);
-    Child1->SubWindow->show();
+    CreateProgramWindows(*form);
     form->EnableDevButtons();
     form->PressDevButtons();
-    CreateEditionWindows(*form);
     if (AutoRun) {
         const int status = DoAutoRun();
         form->close();

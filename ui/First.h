@@ -3,7 +3,13 @@
 // user folder with its default files, the main window with the start-up
 // inside, the automatic run, and the message loop. app/ holds only main().
 
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
+
+class QObject;
+class TForm1;
 
 // Runs the program; returns its exit status (non-zero when an unattended
 // run failed or the program could not start).
@@ -17,3 +23,16 @@ bool CheckSingleInstance();
 // Copies the default files from the program folder into the user folder,
 // never replacing a file; failures are skipped.
 void CopyDefaultFiles(const std::string& exeDir);
+
+// Makes one window of the program block's list on the main window and
+// returns it (null when it made none).
+using TWindowMaker = std::function<QObject*(TForm1& form)>;
+using TWindowMakers = std::map<std::string, TWindowMaker>;
+
+// The windows both programs can make, by class name.
+TWindowMakers SharedWindowMakers();
+
+// Creates the windows that follow the main window, in the edition's order
+// (EditionWindowOrder, ui/MainEdition.h); a name this build has no maker for
+// is skipped. Returns the class names of the windows made, in order.
+std::vector<std::string> CreateProgramWindows(TForm1& form);

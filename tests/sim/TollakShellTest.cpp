@@ -63,6 +63,15 @@ class TollakShellTest : public ::testing::Test {
         }
         return *form;
     }
+    // The simulation's own windows, made as the program block makes them.
+    void MakeEditionWindows(TForm1& f) {
+        TWindowMakers makers;
+        AddEditionWindowMakers(makers);
+        for (const char* name : {"TFiltForm", "TDlgModel"}) {
+            ASSERT_TRUE(makers.count(name)) << name;
+            makers[name](f);
+        }
+    }
     TempHome home;
     std::unique_ptr<TForm1> form;
 
@@ -154,7 +163,7 @@ TEST_F(TollakShellTest, InstrumentTransferCommandsAreInactive) {
 
 TEST_F(TollakShellTest, ModelMenuShowsTheModelDialogNotModally) {
     TForm1& f = Form();
-    CreateEditionWindows(f);
+    MakeEditionWindows(f);
     ASSERT_NE(DlgModel, nullptr);
     ASSERT_NE(FiltForm, nullptr);
     EXPECT_FALSE(DlgModel->isVisible());
@@ -172,7 +181,7 @@ TEST_F(TollakShellTest, ModelDialogKeepsItsPlaceFromTheLayoutFile) {
     home.WriteFile("Korlin/Tollak/Tollak0.ini",
                    "[ModelForm]\r\nVisible=1\r\nTop=40\r\nLeft=30\r\n");
     TForm1& f = Form();
-    CreateEditionWindows(f);
+    MakeEditionWindows(f);
     ASSERT_NE(DlgModel, nullptr);
     EXPECT_TRUE(DlgModel->isVisible());
     f.MustTerminate = true;
