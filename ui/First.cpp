@@ -61,6 +61,21 @@ void CopyIfMissing(const QString& from, const QString& to) {
         QFile::copy(from, to);
 }
 
+// Headless runs meet window-system limits that the program does not depend
+// on (no runtime folder, no size hints or raising on the offscreen
+// platform); their warnings would drown the program's own lines.
+QtMessageHandler PreviousHandler = nullptr;
+
+void QuietPlatformNotes(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (type == QtWarningMsg &&
+        (msg.startsWith("This plugin does not support") || msg.startsWith("QStandardPaths: ")))
+        return;
+    if (PreviousHandler)
+        PreviousHandler(type, ctx, msg);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+}
+
 void CopyFolderFiles(const QString& source, const QString& target) {
     if (!QDir().mkpath(target))
         return;
@@ -195,6 +210,7 @@ int RunProgram(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // "." as the decimal separator whatever the user's locale.
     QLocale::setDefault(QLocale::c());
+    PreviousHandler = qInstallMessageHandler(QuietPlatformNotes);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(Edition::ProgramWord);

@@ -352,3 +352,44 @@ TEST_F(SelvikProcess, TimeDomainSetupWritesTheMeasuredSpectrumAsATdrFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A first start with an empty home copies the default files beside the
+// program into the new user folder before it looks for the instrument.
+TEST(SelvikFirstStart, CopiesTheProgramsDefaultFiles) {
+    EnsureCoreApp();
+    TempHome home;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home.Path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(SELVIK_PROGRAM, {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    const std::string user = home.Path() + "/Korlin/Selvik/";
+    const std::string source = std::string(SELVIK_SOURCE_DIR) + "/defaults/";
+    const char* const files[] = {"Selvik0.ini",  "Selvik0.stp",  "Selvik0.fre",
+                                 "Etal/Rfl.eta", "Etal/Rfl.met", "Cables/Andrew.xml"};
+    QElapsedTimer t;
+    t.start();
+    auto allThere = [&] {
+        for (const char* f : files)
+            if (ReadWholeFile(user + f) != ReadWholeFile(source + f))
+                return false;
+        return true;
+    };
+    while (!allThere() && t.elapsed() < 30000)
+        p.waitForFinished(50);
+    for (const char* f : files) {
+        SCOPED_TRACE(f);
+        const std::string ours = ReadWholeFile(source + f);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(ReadWholeFile(user + f), ours);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(user + "Tollak0.stp")));
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+} // namespace

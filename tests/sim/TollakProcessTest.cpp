@@ -135,6 +135,32 @@ TEST(TollakProcess, FirstStartCopiesTheSimulationsDefaultFiles) {
     EXPECT_FALSE(QFileInfo::exists(user + "Selvik0.stp"));
 }
 
+// The files beside the built program are the repository's default files,
+// and a first start copies every one of them into the user folder.
+TEST(TollakProcess, FirstStartOfTheBuiltProgramCopiesItsDefaultFiles) {
+    TempHome home;
+    const QString h = QString::fromStdString(home.Path());
+    Program t(h);
+    ASSERT_TRUE(t.Run({QString::fromStdString("T=" + home.Path() + "/r.txt")}));
+    EXPECT_EQ(t.P().exitCode(), 0) << t.Err();
+    const QString user = h + "/Korlin/Tollak/";
+    const QString prog = QFileInfo(TOLLAK_EXE).absolutePath() + "/";
+    const QString source = QString(SELVIK_SOURCE_DIR) + "/defaults/";
+    for (const char* f : {"Tollak0.fre", "Etal/Rfl.eta", "Etal/Rfl.met", "Cables/Andrew.xml"}) {
+        SCOPED_TRACE(f);
+        const std::string ours = ReadWholeFile((source + f).toStdString());
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(ReadWholeFile((prog + f).toStdString()), ours);
+        EXPECT_EQ(ReadWholeFile((user + f).toStdString()), ours);
+    }
+    // The layout and the automatic setup were rewritten by the close; the
+    // setup kept the default model's band.
+    const std::string stp = ReadWholeFile((user + "Tollak0.stp").toStdString());
+    EXPECT_NE(stp.find("\r\nFstart1=86000000\r\n"), std::string::npos);
+    EXPECT_NE(stp.find("\r\nFstop1=94000000\r\n"), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(user + "Selvik0.stp"));
+}
+
 // The default model: a resonator at 900 MHz, unloaded Q 123, coupling 0.5,
 // seen as a one-port: (1 - 1/k - j y/k) / (1 + 1/k + j y/k) with
 // y = Q0 (f/F0 - F0/f).
@@ -171,9 +197,14 @@ TEST(TollakProcess, UnattendedRunMeasuresTheDefaultModel) {
         lines.push_back(line);
     }
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0].rfind("AutoRun: Setup=" + home.Path() + "/Korlin/Tollak/Tollak0.stp (", 0),
-              0u)
-        << lines[0];
+    // The first start copied the automatic setup, so the comment carries its
+    // date: "(dd-Mon-yyyy hh:mm:ss)".
+    const std::string head = "AutoRun: Setup=" + home.Path() + "/Korlin/Tollak/Tollak0.stp (";
+    EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].size(), head.size() + 21) << lines[0];
+    EXPECT_EQ(lines[0].back(), ')') << lines[0];
+    // Only the program's own lines, no window-system notes.
+    EXPECT_EQ(t.Err(), "");
     const std::vector<std::string> titles = SplitTabs(lines[1]);
     ASSERT_GE(titles.size(), 3u) << lines[1];
     EXPECT_EQ(titles[0], "Freq (Hz)");
@@ -193,8 +224,8 @@ TEST(TollakProcess, UnattendedRunMeasuresTheDefaultModel) {
     // Each point is the model's reflection plus noise whose radius is
     // normal with a 3-sigma amplitude of 0.05 / sqrt(n).
     const double sigma = 0.05 / 3 / std::sqrt(avrg);
-    double sum2 = 0, lastF = 0;
-    int n = 0;
+    double sum2 = 0, lastF = 0, dipDb = 1e9, dipF = 0;
+    int n = 0, inDip = 0;
     bool nearResonance = false;
     for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
@@ -211,9 +242,21 @@ TEST(TollakProcess, UnattendedRunMeasuresTheDefaultModel) {
         sum2 += d * d;
         ++n;
         nearResonance = nearResonance || std::abs(f - 900e6) < 20e6;
+        const double db = std::stod(v[1]);
+        if (db < dipDb) {
+            dipDb = db;
+            dipF = f;
+        }
+        if (std::abs(f - 900e6) < 900e6 / 123 / 2)
+            ++inDip;
     }
     ASSERT_GT(n, 100);
     EXPECT_TRUE(nearResonance);
+    // The default setup measures across the dip: its deepest point lies
+    // within a tenth of the resonance's half-power width of 900 MHz, with
+    // points on both of its flanks.
+    EXPECT_NEAR(dipF, 900e6, 0.1 * 900e6 / 123);
+    EXPECT_GE(inDip, 20);
     // The mean square of the deviations estimates sigma^2 within a few
     // percent over hundreds of points; 30 % is over four standard errors.
     const double rms = std::sqrt(sum2 / n);
