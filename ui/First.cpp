@@ -26,6 +26,7 @@
 #include "ui/SetupWin.h"
 #include "ui/Startup.h"
 #include "ui/StatFrm.h"
+#include "ui/TdrCmds.h"
 #include "ui/TmerD.h"
 #include "ui/UiPrompt.h"
 
@@ -293,6 +294,7 @@ int RunProgram(int argc, char** argv) {
     FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
     InstallDisplayIntoSweep();
     InstallSetupCommands(*form);
+    InstallTdrCommands(*form);
     // The display types of this program: the time-domain ones plus 0..7 and
     // 10..14; the Display menu offers those that are not time-domain types.
     if (DisplObj)

@@ -1349,10 +1349,9 @@ void DeviceViews(int d, int event) {
         MainHooks.DeviceViews(d, event);
 }
 
-// The plane extension offered next ("Find Extension" replaces it too).
-Extended ProposedPlaneExt = 0;
-
 } // namespace
+
+Extended ProposedPlaneExt = 0;
 
 void TForm1::ToggleActive(int d, bool fromMenu) {
     const TDevRef D = DevRef(d);

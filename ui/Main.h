@@ -250,6 +250,10 @@ class TForm1 : public QMainWindow {
 // The one main window; null until the program creates it.
 extern TForm1* Form1;
 
+// The plane extension (mm) the plane-extension input offers next; "Find
+// Extension" replaces it.
+extern long double ProposedPlaneExt;
+
 // The Display menu's type items: the types of the permitted set (bit t:
 // type t) that are not time-domain types, ascending, with their captions.
 std::vector<std::pair<int, std::string>> DisplayMenuTypes(uint32_t permitted);
