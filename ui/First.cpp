@@ -16,6 +16,8 @@
 #include "ui/AutoRun.h"
 #include "ui/Displ.h"
 #include "ui/DlgBusyM.h"
+#include "ui/DlgFreq.h"
+#include "ui/DlgViewF.h"
 #include "ui/FileCmds.h"
 #include "ui/InpD.h"
 #include "ui/InputFrm.h"
@@ -157,8 +159,8 @@ TWindowMakers SharedWindowMakers() {
     // "TDlgRflEta": the recalibration standards dialog.
     // "TMemoForm": the memo.
     // "TDlgAbou": the about box.
-    // "TDlgFre": the frequency dialog.
-    // "TDlgViewFre": the measurement frequencies view.
+    m["TDlgFre"] = [](TForm1& f) -> QObject* { return CreateDlgFre(f); };
+    m["TDlgViewFre"] = [](TForm1& f) -> QObject* { return CreateDlgViewFre(f); };
     // "TPwmForm": the power meter window.
     // "TDlgCbl": the cable manager.
     // "TRclF": the recalibration wizard.

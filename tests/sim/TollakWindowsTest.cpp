@@ -29,7 +29,8 @@ using SimulationProgramWindows = ProgramWindowsTest;
 TEST_F(SimulationProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
     const std::vector<std::string> made = CreateProgramWindows(*form);
     EXPECT_EQ(OrderFault(made, WindowOrder), "");
-    for (const char* w : {"TStatForm", "TChild1", "TFiltForm", "TRobimM", "TDlgModel"})
+    for (const char* w :
+         {"TStatForm", "TChild1", "TDlgViewFre", "TFiltForm", "TRobimM", "TDlgModel", "TDlgFre"})
         EXPECT_EQ(std::count(made.begin(), made.end(), w), 1) << w;
     EXPECT_NE(FiltForm, nullptr);
     EXPECT_NE(DlgModel, nullptr);

@@ -25,7 +25,8 @@ TEST_F(InstrumentProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
     EXPECT_EQ(OrderFault(made, WindowOrder), "");
     // The windows this build has are all made, each once, and are the
     // program's windows.
-    for (const char* w : {"TStatForm", "TChild1", "TInputForm", "TMsgForm"})
+    for (const char* w :
+         {"TStatForm", "TChild1", "TDlgFre", "TDlgViewFre", "TInputForm", "TMsgForm"})
         EXPECT_EQ(std::count(made.begin(), made.end(), w), 1) << w;
     EXPECT_NE(StatForm, nullptr);
     EXPECT_NE(Child1, nullptr);

@@ -1,0 +1,188 @@
+// The frequency dialog's window and its frequency view, offscreen: typed
+// boxes, Enter, Escape and the title-bar close; the main window's Freq item
+// and tool button open it.
+
+#include "ui/DlgFreq.h"
+
+#include "FreRig.h"
+
+#include "support/PromptScript.h"
+#include "support/UiApp.h"
+#include "ui/DlgViewF.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace frerig;
+
+void Open(TDlgFre& d) {
+    d.show();
+    QCoreApplication::processEvents();
+}
+
+// The focus moves as a Tab key moves it (sent straight to the box: the
+// offscreen platform has no active window to move it in).
+void Focus(QLineEdit* ed, QEvent::Type type) {
+    QFocusEvent e(type, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(ed, &e);
+}
+
+// Types into a box as a user does: the focus comes in, the old text is
+// replaced.
+void TypeInto(TDlgFre& d, E e, const QString& text) {
+    QLineEdit* ed = d.Edits.at(e);
+    Focus(ed, QEvent::FocusIn);
+    ed->selectAll();
+    QTest::keyClicks(ed, text);
+}
+
+// The focus leaves the box.
+void Leave(TDlgFre& d, E e) {
+    Focus(d.Edits.at(e), QEvent::FocusOut);
+}
+
+std::string Text(TDlgFre& d, E e) {
+    return d.Edits.at(e)->text().toStdString();
+}
+
+// Escape, the close button of the title bar and Cancel put everything back,
+// whatever was typed, picked or loaded, and send nothing.
+TEST(DlgFreWindow, EveryWayOutButOkLeavesThePlanAsItWas) {
+    UiApp();
+    const std::vector<std::pair<const char*, std::function<void(TDlgFre&)>>> ways = {
+        {"Escape", [](TDlgFre& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"title bar", [](TDlgFre& d) { d.close(); }},
+        {"Cancel", [](TDlgFre& d) { d.BCancel->click(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        FreRig r;
+        // A logarithmic frequency axis on a user scale.
+        DisplObj->CurX().Blin = false;
+        DisplObj->CurY().UseDflt = false;
+        const Snapshot before(*r.k);
+        TDlgFre d(*r.k, *DisplObj);
+        Open(d);
+        ASSERT_EQ(d.pcFreq->currentIndex(), ShLin);
+        TypeInto(d, E::LinFstop, "30G");
+        Leave(d, E::LinFstop);
+        EXPECT_EQ(Text(d, E::LinFstop), "3GHz");
+        d.Presets[FullBandPreset]->click();
+        d.pcFreq->setCurrentIndex(ShChnls);
+        d.rgPoints->button(3)->click();
+        TypeInto(d, E::ChnStart, "3");
+        r.Emu().ClearCodesSeen();
+        leave(d);
+        // The box that had the focus loses it as the window goes.
+        Leave(d, E::ChnStart);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(d.isVisible());
+        ExpectSame(before, Snapshot(*r.k));
+        EXPECT_TRUE(r.Emu().CodesSeen().empty());
+    }
+}
+
+// A value typed and confirmed with Enter is taken by OK without leaving the
+// box; the table goes to the server.
+TEST(DlgFreWindow, EnterConfirmsTheBoxAndSends) {
+    UiApp();
+    FreRig r;
+    TDlgFre d(*r.k, *DisplObj);
+    Open(d);
+    d.pcFreq->setCurrentIndex(ShLog);
+    EXPECT_EQ(r.k->Plan().Fdistri, FdLog);
+    TypeInto(d, E::LogFstart, "10 ");
+    Leave(d, E::LogFstart);
+    TypeInto(d, E::LogNPoints, "21");
+    QTest::keyClick(d.Edits.at(E::LogNPoints), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(r.k->Plan().Fdistri, FdLog);
+    ASSERT_EQ(r.k->N, 21);
+    EXPECT_EQ(r.k->Fr[0], 10 * MHz);
+    EXPECT_EQ(r.k->Fr[20], 600 * MHz);
+    const TEmuBytes sent = r.Emu().PlanBlock();
+    EXPECT_EQ(sent, TEmuBytes(r.k->PlanBlock.begin(), r.k->PlanBlock.end())) << r.Emu().Log();
+}
+
+// The sheet shown follows the plan; a sheet brought to front by the program
+// changes nothing, one picked by the user changes the distribution.
+TEST(DlgFreWindow, SheetsAndButtonsFollowThePlan) {
+    UiApp();
+    FreRig r;
+    r.k->Plan().Fdistri = FdList;
+    TDlgFre d(*r.k, *DisplObj);
+    Open(d);
+    EXPECT_EQ(d.pcFreq->currentIndex(), ShList);
+    EXPECT_FALSE(d.bOk->isEnabled());
+    EXPECT_EQ(d.lbInfoTxt->text(), "List is empty: LOAD freq or choose another sheet");
+    EXPECT_FALSE(d.bMrkSwp->isEnabled());
+    PromptScript script;
+    script.Button(mrOk);
+    d.Presets[1]->click(); // GSM lies inside 1 MHz .. 3 GHz
+    EXPECT_EQ(d.pcFreq->currentIndex(), ShLin);
+    EXPECT_EQ(Text(d, E::LinFstart), "880MHz");
+    EXPECT_TRUE(d.bOk->isEnabled());
+    d.pcFreq->setCurrentIndex(ShSingle);
+    EXPECT_EQ(r.k->Plan().Fdistri, FdSingle);
+    EXPECT_FALSE(d.bViewF->isEnabled());
+    d.RBIncrement->click();
+    EXPECT_TRUE(r.k->Plan().Bincr);
+    EXPECT_TRUE(d.Edits.at(E::LinIncrement)->isEnabled());
+    EXPECT_FALSE(d.Edits.at(E::LinNPoints)->isEnabled());
+    d.reject();
+}
+
+// The view opened from the dialog shows the built table.
+TEST(DlgFreWindow, ViewShowsTheBuiltTable) {
+    UiApp();
+    FreRig r;
+    TDlgFre d(*r.k, *DisplObj);
+    Open(d);
+    QTimer::singleShot(0, d.View(), [&d] { d.View()->bClose->click(); });
+    d.bViewF->click();
+    const TFreView& v = d.View()->View();
+    EXPECT_EQ(v.Count, 101);
+    EXPECT_EQ(d.View()->SGViewFreq->model()->columnCount(), 8);
+    EXPECT_EQ(d.View()->SGViewFreq->model()->index(1, 1).data().toString(), "500 MHz");
+    EXPECT_EQ(d.View()->SGViewFreq->model()->index(0, 2).data().toString(), " #");
+    d.reject();
+}
+
+// The Freq item and the tool button open the dialog modally through the main
+// window's command table.
+TEST(DlgFreWindow, FreqItemAndButtonOpenTheDialog) {
+    UiApp();
+    FreRig r;
+    TForm1 form;
+    CreateDlgFre(form);
+    ASSERT_NE(DlgFre, nullptr);
+    for (const char* item : {"Freq1", "sbFreq1"}) {
+        SCOPED_TRACE(item);
+        EXPECT_TRUE(form.HasCommand(std::string(item) + "Click"));
+        bool shown = false;
+        QTimer::singleShot(0, DlgFre, [&shown] {
+            shown = DlgFre->isVisible() && DlgFre->isModal();
+            DlgFre->reject();
+        });
+        form.Item(item)->trigger();
+        EXPECT_TRUE(shown);
+    }
+    delete DlgFre;
+    EXPECT_EQ(DlgFre, nullptr);
+}
+
+} // namespace
