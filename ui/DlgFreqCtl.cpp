@@ -384,9 +384,10 @@ void TDlgFreCtl::SaveTxt() {
 }
 
 void TDlgFreCtl::SaveBin() {
+    // The file takes the table as built; the user list keeps its count, so
+    // an empty list does not come back as two entries of an old table.
     int32_t count = k_.Nlist;
     k_.BuildFrequencies(k_.FrList.data(), count);
-    k_.Nlist = static_cast<uint16_t>(ClampInt(0, count, FreListMax));
     std::array<bool, 13> found{};
     SaveLoadBinFreList(false, false, BinFrePath, found, FreSelList);
 }

@@ -667,4 +667,34 @@ TEST(DlgFreqTexts, CombinationTrackingAndEmptyList) {
     r.k->Trk.SetType(0);
 }
 
+// A binary list saved from the dialog holds the plan as edited, not the
+// table as last sent; an empty list stays empty.
+TEST(DlgFreqLists, SavedBinaryListIsThePlanAsEdited) {
+    PromptScript script;
+    {
+        FreRig r;
+        r.ctl->Show();
+        r.Type(E::LinFstop, "700");
+        const std::string path = UserDir + "edited.fre";
+        script.File(path).Text("edited");
+        r.ctl->SaveBin();
+        EXPECT_EQ(r.k->Nlist, 0);
+        script.File(path);
+        r.ctl->LoadBin();
+        ASSERT_EQ(r.k->Nlist, 101);
+        EXPECT_EQ(r.k->FrList[0], 500 * MHz);
+        EXPECT_EQ(r.k->FrList[100], 700 * MHz);
+        EXPECT_EQ(r.ctl->Form().Sheet, ShList);
+        EXPECT_EQ(r.ctl->Form().ListNPoints, "101");
+    }
+    FreRig e;
+    e.k->Plan().Fdistri = FdList;
+    e.ctl->Show();
+    script.File(UserDir + "empty.fre").Text("none");
+    e.ctl->SaveBin();
+    EXPECT_EQ(e.k->Nlist, 0);
+    e.ctl->SheetChanged(ShList);
+    EXPECT_FALSE(e.ctl->Form().OkEnabled);
+}
+
 } // namespace
