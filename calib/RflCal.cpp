@@ -555,10 +555,8 @@ void TRflCal::ApplyRecal(complex& G, int32_t i) const {
 bool TRflCal::CheckRecalKit() const {
     const TRflEta& et = Recal.Et;
     std::string why;
-    if (et.Count > RecalMaxStd)
-        why = "The recalibration kit holds " + IntToText(et.Count) +
-              " standards besides the load; a recalibration can measure at most " +
-              IntToText(RecalMaxStd) + ".";
+    if (et.Count == 0)
+        why = "The recalibration kit holds no standards besides the load.";
     else if (et.HasGap())
         why = "The recalibration kit is damaged: its standards are not numbered 1 to " +
               IntToText(et.Count) + ".";
@@ -574,7 +572,8 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
         SetError(70);
         return false;
     }
-    const int32_t count = et.Count;
+    // Only the first standards have measurement buffers.
+    const int32_t count = std::min<int32_t>(et.Count, RecalMaxStd);
     const bool slide = NPos >= 3;
     const bool useLoad = !slide && et.HasLoad;
     if (Freqs == nullptr || N < 1 || N > MaxPtsCount || NPos > RecalMaxSlidePos) {

@@ -111,8 +111,10 @@ class TRflCal : public TAdam {
     void ApplyRecal(complex& G, int32_t i) const;
 
     // False, with a message and error 70, when the recalibration kit cannot
-    // be used: more than RecalMaxStd standards besides the load, or a damaged
-    // kit. The wizard asks this before the first measurement.
+    // be used: no standards besides the load, or a damaged kit. The wizard
+    // asks this before the first measurement. A kit with more than
+    // RecalMaxStd standards is usable: only its first RecalMaxStd standards
+    // are measured and computed with.
     bool CheckRecalKit() const;
 
     // Error terms for the N sweep points Freqs[0..N-1] from LoadBuf and

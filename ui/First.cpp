@@ -14,6 +14,7 @@
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
+#include "ui/CalibCmds.h"
 #include "ui/Displ.h"
 #include "ui/DlgBusyM.h"
 #include "ui/DlgFreq.h"
@@ -297,6 +298,7 @@ int RunProgram(int argc, char** argv) {
     InstallDisplayIntoSweep();
     InstallSetupCommands(*form);
     InstallTdrCommands(*form);
+    InstallCalibCommands(*form);
     // The display types of this program: the time-domain ones plus 0..7 and
     // 10..14; the Display menu offers those that are not time-domain types.
     if (DisplObj)

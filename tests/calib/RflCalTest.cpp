@@ -557,6 +557,36 @@ TEST(RflCalRecal, ThreeTermsFromExactStandards) {
     }
 }
 
+TEST(RflCalRecal, AKitWithMoreStandardsThanBuffersUsesTheFirstFive) {
+    auto cal = NewCal();
+    TRflEta& et = cal->Recal.Et;
+    et.ClearStandards();
+    const char* types[7] = {"", "SHORT", "OPEN", "CAPACITOR", "INDUCTOR", "SHORT", "OPEN"};
+    for (int j = 1; j <= 6; ++j)
+        et.ProcessKey("Typ" + std::to_string(j), types[j]);
+    et.ProcessKey("Value3", "12");
+    et.ProcessKey("Value4", "20");
+    et.ProcessKey("Value5", "15");
+    ASSERT_EQ(et.Count, 6);
+    ErrorBox box[3] = {BoxAt(0), BoxAt(1), BoxAt(2)};
+    std::vector<std::vector<C>> ideal(6, std::vector<C>(3));
+    for (int k = 0; k < 3; ++k)
+        for (int j = 1; j <= 5; ++j)
+            ideal[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] =
+                std::polar(1.0L, et.StandardPhase(j, SweepFreqs[k] * 10.0L));
+    Measure(*cal, ideal, false, box);
+
+    ASSERT_TRUE(cal->ComputeRecal(SweepFreqs, 3, 0));
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t p = static_cast<std::size_t>(k);
+        EXPECT_TRUE(CNear(C(cal->E1re[p], cal->E1im[p]), box[k].e1, 1e-13L));
+        EXPECT_TRUE(CNear(C(cal->E2re[p], cal->E2im[p]), box[k].e2, 1e-13L));
+        EXPECT_TRUE(CNear(C(cal->E3re[p], cal->E3im[p]), box[k].e3(), 1e-13L));
+    }
+    // The sixth standard was never asked for its phase.
+    EXPECT_EQ(et.Std[6].Mag, 0);
+}
+
 TEST(RflCalRecal, SlidingLoadGivesDirectivityAsTheCircleCentre) {
     struct Case {
         const char* what;
@@ -670,7 +700,7 @@ TEST(RflCalRecal, RefusedComputationsChangeNothing) {
         int32_t err;
         const char* message; // start of the message shown, if any
     } cases[] = {
-        {"six standards", 70, "The recalibration kit holds 6 standards"},
+        {"no standards", 70, "The recalibration kit holds no standards"},
         {"gap in the kit", 70, "The recalibration kit is damaged"},
         {"waveguide below cutoff", 79, "The phase of standard #1"},
         {"all measurements alike", 64, "The standards measured at 10"},
@@ -680,9 +710,8 @@ TEST(RflCalRecal, RefusedComputationsChangeNothing) {
         auto cal = NewCal();
         TRflEta& et = cal->Recal.Et;
         const std::string what = c.what;
-        if (what == "six standards")
-            for (int j = 3; j <= 6; ++j)
-                et.ProcessKey("Typ" + std::to_string(j), "SHORT");
+        if (what == "no standards")
+            et.ClearStandards();
         if (what == "gap in the kit")
             et.ProcessKey("Typ4", "SHORT");
         if (what == "waveguide below cutoff")

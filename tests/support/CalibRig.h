@@ -1,0 +1,211 @@
+#pragma once
+// The instrument-server emulator with a scripted device for the calibration
+// wizards: a six-port with a synthetic master calibration ("RFL.CAL"), a
+// scalar detector with a logarithmic law ("Sdet.cfg") and the spectrum
+// analyzer's counts. A test says what the device's ports see at each sweep
+// point (the reflection at the master-calibrated port, the level at the
+// scalar detector, the level at the spectrum analyzer), and the rig turns
+// it into the raw readings the instrument would send.
+//
+//     CalibRig rig(41);
+//     rig.StartUp(true, false, false);
+//     rig.SetSweep([](int i) { return C(-1, 0); }); // a short at the port
+
+#include "calib/RflCal.h"
+#include "core/Det0.h"
+#include "core/Kuf.h"
+#include "core/Maux.h"
+#include "core/RecIO.h"
+#include "core/ScaDet.h"
+#include "core/Spe_m.h"
+#include "core/TmerD.h"
+#include "core/WinDirs.h"
+#include "core/gen_m.h"
+#include "support/EmuLink.h"
+#include "support/EmuPoints.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+struct CalibRig {
+    using C = std::complex<long double>;
+    static constexpr int32_t MHz = 100000;
+    static constexpr long double Scale = 0.5L; // incident-power scale of the six-port
+
+    EmuLink link;
+    EmuPointDevice device{link.Emu()};
+    std::vector<int32_t> deviceFre;
+    const int n;
+
+    explicit CalibRig(int points) : n(points) {
+        WriteUser("VANTOR.CFG", "[Measurement system configuration]\r\nDEVNAME=Vantor Cal\r\n"
+                                "SERNUM=CAL-1\r\nRf.Avrg=32\r\nSk.Avrg=8\r\n");
+        WriteUser("Sdet.cfg", "[Scalar Ana Detector]\r\nDetTyp=CAL\r\nDetSerNum=S1\r\n"
+                              "Autocal=TRUE\r\nVnorm=1\r\nNpolyn=1\r\nNstart=1\r\nPolyn0=2.5\r\n"
+                              "Polyn1=0.03\r\nFresp0=0\r\nFresp1=0.4\r\nPowShiftDB=0.1\r\n"
+                              "CalFreq=50000000\r\n\r\n");
+        WriteUser("RFL.CAL", RflCalText());
+    }
+    ~CalibRig() {
+        PointHooks = {};
+        SweepHooks = {};
+        CumulAver = MaxHold = OneShot = false;
+        StartRun();
+    }
+
+    long double Hz(int i) const { return 100e6L + 800e6L * i / (n - 1); }
+    long double X(int i) const { return static_cast<long double>(i) / (n - 1); }
+
+    static std::string Num(long double v) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.6Lf", v);
+        return b;
+    }
+    static long double Round6(long double v) { return std::round(v * 1e6L) / 1e6L; }
+
+    struct SixPortPoint {
+        std::array<C, 4> q;
+        std::array<long double, 3> a;
+    };
+    SixPortPoint PointAt(int i) const {
+        const long double x = X(i);
+        const long double mag[4] = {1.6L + 0.2L * x, 2.1L - 0.1L * x, 1.9L + 0.3L * x, 8.0L};
+        const long double deg[4] = {15 + 20 * x, 135 - 10 * x, 255 + 5 * x, 80 + 30 * x};
+        SixPortPoint p;
+        for (int k = 0; k < 4; ++k)
+            p.q[k] =
+                std::polar(Round6(mag[k]), Round6(deg[k]) * std::numbers::pi_v<long double> / 180);
+        p.a = {Round6(0.8L + 0.1L * x), Round6(1.1L - 0.2L * x), Round6(0.95L)};
+        return p;
+    }
+    std::string RflCalText() const {
+        std::string s = "! synthetic six-port\r\n$ 1e8 9e8 0 0 0 0 0 0, 0\r\n% CAL/0001\r\n";
+        for (int i = 0; i < n; ++i) {
+            const SixPortPoint p = PointAt(i);
+            s += "* " + std::to_string(i) + " " + Num(Hz(i));
+            for (const C& q : p.q)
+                s += " " + Num(std::abs(q));
+            for (const C& q : p.q)
+                s += " " + Num(std::arg(q) * 180 / std::numbers::pi_v<long double>);
+            for (long double a : p.a)
+                s += " " + Num(a);
+            s += " 1\r\n";
+        }
+        return s + "E\r\n";
+    }
+    // Counts of the four detectors when the master-calibrated port sees gm.
+    std::array<int32_t, 4> DetectorCounts(int i, C gm) const {
+        const SixPortPoint p = PointAt(i);
+        const C w = -1.0L / p.q[3];
+        std::array<int32_t, 4> c{};
+        auto count = [](long double volts) {
+            return static_cast<int32_t>(std::llround(volts * CountsPerVolt));
+        };
+        for (int k = 0; k < 3; ++k)
+            c[k] = count(Scale * std::norm(gm - p.q[k]) / p.a[k]);
+        c[3] = count(Scale * std::norm(1.0L + w * gm));
+        return c;
+    }
+    // Detector volts for a level of `db` at the scalar detector, through its law.
+    static long double LawVolts(const TDetLaw& law, long double db) {
+        long double lo = -30, hi = 5; // ln a
+        for (int k = 0; k < 200; ++k) {
+            const long double mid = (lo + hi) / 2;
+            (DetLawVoltToDb(law, std::exp(mid) * law.Vnorm) < db ? lo : hi) = mid;
+        }
+        return std::exp((lo + hi) / 2) * law.Vnorm;
+    }
+
+    void WriteUser(const std::string& name, const std::string& text) {
+        QFile f(QString::fromStdString(UserDir + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    TKuf& K() { return *KufObj; }
+
+    // Start-up with the files and the server, then the active functions
+    // over one linear plan of n points from 100 to 900 MHz, sent.
+    void StartUp(bool refl, bool sca, bool spe) {
+        TKuf& k = K();
+        k.Init();
+        ASSERT_TRUE(k.Present);
+        ASSERT_TRUE(TransferSystemInfo());
+        ASSERT_TRUE(ReadSpeConfig());
+        k.Refl->Present = k.Daq.Present && k.Gen[0]->Present;
+        k.Skalar->Init();
+        TRflCal& cal = *k.Refl->Cal;
+        ASSERT_TRUE(cal.LoadMasterCalFile());
+        ASSERT_EQ(cal.NCal, n);
+        k.Refl->CalOK = true;
+        k.Refl->SetLimits(cal.CalFreq[0], cal.CalFreq[cal.NCal - 1], KufMaxPts);
+        k.Refl->Active = refl;
+        k.Skalar->Active = sca;
+        k.Spe->Active = spe;
+        k.UpdateMode();
+        k.ResetPlans();
+        for (TFreAttr& plan : k.Fattr) {
+            plan.Fdistri = FdLinear;
+            plan.Fstart = 100 * MHz;
+            plan.Fstop = 900 * MHz;
+            plan.Nlin = static_cast<uint16_t>(n);
+            plan.Bincr = false;
+        }
+        k.SetFrequencies(true);
+        ASSERT_EQ(k.N, n);
+        const TEmuBytes block = link.Emu().PlanBlock();
+        ASSERT_EQ(block.size(), static_cast<std::size_t>(PlanBlockSize)) << link.Emu().Log();
+        TRecReader rd(block);
+        rd.U8();
+        const int32_t f0 = rd.I32();
+        const int32_t f1 = rd.I32();
+        deviceFre.clear();
+        for (int i = 0; i < n; ++i)
+            deviceFre.push_back(f0 + static_cast<int32_t>(std::llround(
+                                         (f1 - f0) * static_cast<long double>(i) / (n - 1))));
+        // The sweep loop runs as the Start command runs it: one sweep.
+        SweepHooks.AnyTraceShown = [] { return true; };
+        OneShot = true;
+        CumulAver = MaxHold = false;
+        LastDevComb = 0;
+        LastTrkType = -1;
+    }
+
+    // What the device's ports see at sweep point i; unset parts read a
+    // matched port and -60 dB.
+    struct Sweep {
+        std::function<C(int)> gamma;            // at the master-calibrated port
+        std::function<long double(int)> scaDb;  // at the scalar detector
+        std::function<long double(int)> speDbm; // at the spectrum analyzer, offset included
+    };
+    void SetGamma(std::function<C(int)> gamma) {
+        Sweep s;
+        s.gamma = std::move(gamma);
+        SetSweep(s);
+    }
+    void SetSweep(const Sweep& s) {
+        const TScaDet& det = *K().Skalar->Det;
+        std::vector<TEmuPoint> pts(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            TEmuPoint& p = pts[static_cast<std::size_t>(i)];
+            p.Fre = deviceFre[static_cast<std::size_t>(i)];
+            p.Det = DetectorCounts(i, s.gamma ? s.gamma(i) : C(0, 0));
+            // The detector's frequency response lowers what it reads by the
+            // correction the program adds back.
+            const long double atDet = (s.scaDb ? s.scaDb(i) : -60) - det.FreqCorrDb(p.Fre);
+            p.Scalar = static_cast<int32_t>(std::llround(LawVolts(det.Law, atDet) * CountsPerVolt));
+            const long double spe = s.speDbm ? s.speDbm(i) : -60;
+            p.Spe = static_cast<uint16_t>(
+                std::llround((spe - K().Spe->OfsetDB - SpeMinDbm) * SpeCountsPerDb));
+            p.Temp = 123456;
+        }
+        device.SetPoints(pts);
+    }
+};
