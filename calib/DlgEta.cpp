@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+TDlgRflEta* DlgRflEta = nullptr;
+
 namespace {
 
 QString L1(const std::string& s) {

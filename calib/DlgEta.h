@@ -86,3 +86,6 @@ class TDlgRflEta : public QDialog {
     std::string oldFileName_;
     bool haveCopy_ = false;
 };
+
+// The one standards dialog, made by the program block; null until then.
+extern TDlgRflEta* DlgRflEta;

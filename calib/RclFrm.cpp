@@ -159,10 +159,15 @@ void TRclF::DoRecalib() {
     }
 
     {
-        TDlgRflEta dlg(this);
-        dlg.PriradEtaPtrTyp(Eta, 0);
-        dlg.NaplnForm();
-        if (dlg.exec() != QDialog::Accepted) {
+        std::unique_ptr<TDlgRflEta> own;
+        TDlgRflEta* dlg = DlgRflEta;
+        if (!dlg) {
+            own = std::make_unique<TDlgRflEta>(this);
+            dlg = own.get();
+        }
+        dlg->PriradEtaPtrTyp(Eta, 0);
+        dlg->NaplnForm();
+        if (dlg->exec() != QDialog::Accepted) {
             ShowTimedMessage(UserBreak, 1000);
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <QMdiSubWindow>
 
+#include "calib/DlgEta.h"
 #include "calib/Tdr.h"
 #include "core/Edition.h"
 #include "core/FilesWin.h"
@@ -157,14 +158,18 @@ TWindowMakers SharedWindowMakers() {
         return c;
     };
     // "TDlgScales": the scale dialog.
-    // "TDlgRflEta": the recalibration standards dialog.
+    m["TDlgRflEta"] = [](TForm1& f) -> QObject* {
+        DlgRflEta = new TDlgRflEta(&f);
+        QObject::connect(DlgRflEta, &QObject::destroyed, [] { DlgRflEta = nullptr; });
+        return DlgRflEta;
+    };
     // "TMemoForm": the memo.
     // "TDlgAbou": the about box.
     m["TDlgFre"] = [](TForm1& f) -> QObject* { return CreateDlgFre(f); };
     m["TDlgViewFre"] = [](TForm1& f) -> QObject* { return CreateDlgViewFre(f); };
     // "TPwmForm": the power meter window.
     // "TDlgCbl": the cable manager.
-    // "TRclF": the recalibration wizard.
+    // "TRclF": the recalibration wizard, made by its command for each run.
     // "TScCalF": the scalar calibration wizard.
     // "TResonForm": the resonator window.
     m["TInputForm"] = [](TForm1& f) -> QObject* {
