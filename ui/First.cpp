@@ -16,16 +16,19 @@
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/CalibCmds.h"
+#include "ui/DispCmds.h"
 #include "ui/Displ.h"
 #include "ui/DlgBusyM.h"
 #include "ui/DlgFreq.h"
 #include "ui/DlgViewF.h"
+#include "ui/DlgScale.h"
 #include "ui/FileCmds.h"
 #include "ui/InpD.h"
 #include "ui/InputFrm.h"
 #include "ui/Main.h"
 #include "ui/MainEdition.h"
 #include "ui/MrkD.h"
+#include "ui/MrkFrm.h"
 #include "ui/MsgFrm.h"
 #include "ui/SetupWin.h"
 #include "ui/Startup.h"
@@ -149,7 +152,7 @@ TWindowMakers SharedWindowMakers() {
         InstallStatusHooks();
         return StatForm;
     };
-    // "TMrkForm": the markers window.
+    m["TMrkForm"] = [](TForm1& f) -> QObject* { return CreateMrkForm(&f); };
     m["TChild1"] = [](TForm1& f) -> QObject* {
         // Shown at once: its first show reads its layout and initialises
         // the graphics.
@@ -157,7 +160,7 @@ TWindowMakers SharedWindowMakers() {
         c->SubWindow->show();
         return c;
     };
-    // "TDlgScales": the scale dialog.
+    m["TDlgScales"] = [](TForm1& f) -> QObject* { return CreateScaleDialog(&f); };
     m["TDlgRflEta"] = [](TForm1& f) -> QObject* {
         DlgRflEta = new TDlgRflEta(&f);
         QObject::connect(DlgRflEta, &QObject::destroyed, [] { DlgRflEta = nullptr; });
@@ -266,12 +269,8 @@ int RunProgram(int argc, char** argv) {
     MainHooks.SetOneShot = [](bool b) { OneShot = b; };
     MainHooks.MoveMarkerPoint = [](int dir) { MoveMarkerPoint(dir > 0); };
     MainHooks.MoveMarkerStep = [](int dir) { MoveMarkerStep(dir > 0); };
-    // The Markers menu's marker commands (also the graph window's digit keys).
-    form->SetCommand("Mrk11Click", [](QAction* a) { SelectMarker(a ? a->data().toInt() : 0); });
-    form->SetCommand("MrkDeltaClick", [](QAction*) { ToggleDeltaMarker(); });
-    form->SetCommand("NextOnClick", [](QAction*) { ShowNextMarker(); });
-    form->SetCommand("Max1Click", [](QAction*) { MarkerToMaxMin(true); });
-    form->SetCommand("Min1Click", [](QAction*) { MarkerToMaxMin(false); });
+    // The Display, Scale and Markers menus (also the graph window's digit keys).
+    InstallDisplayCommands(*form);
     // The sweep loop's view of the main window.
     SweepHooks.StatusPanel1 = [](const std::string& t) { Form1->SetPanel(0, t); };
     SweepHooks.StatusBold = [](bool bold) { Form1->SetStatusBold(bold); };

@@ -171,6 +171,9 @@ extern TMarkerTable MrkTable;
 void ComputeMarkerReadout(int n, int32_t i);
 // Marker n's texts into its table row and, when due, the delta row.
 void FillMarkerRow(int n);
+// Every readout value "not a number" and its texts empty: what was read in
+// a previous display is not a reading of the one being prepared.
+void ClearMarkerReadouts();
 // A frequency difference in 10 Hz counts as megahertz, "-" before negatives.
 std::string DeltaFreqText(int32_t d);
 // Titles of the value columns for the current display type.

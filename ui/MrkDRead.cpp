@@ -448,6 +448,18 @@ void ColumnSampleText(int col, std::string& text) {
     }
 }
 
+void ClearMarkerReadouts() {
+    for (int n = 1; n <= TypMrkMax; ++n) {
+        MrkValue[n] = MrkValue2[n] = std::numeric_limits<Extended>::quiet_NaN();
+        MrkXText[n].clear();
+        MrkVal1Text[n].clear();
+        MrkVal2Text[n].clear();
+    }
+    DeltaXText.clear();
+    DeltaVal1Text.clear();
+    DeltaVal2Text.clear();
+}
+
 // --- Moves -----------------------------------------------------------------
 
 void ToggleDeltaMarker() {
@@ -634,6 +646,7 @@ void InstallMarkerReadoutHooks() {
     // Runs after the marker points were found and their positions cleared,
     // so that a change of the active marker draws nothing stale.
     DisplayHooks.MarkersPrepared = [] {
+        ClearMarkerReadouts();
         UpdateMarkerTraces();
         MarkerColumnTitles();
         PrepareMarkerTable();

@@ -378,8 +378,11 @@ void RedrawMeasured(bool withMarkers) {
         Call(DisplayHooks.EraseMarkers);
         Call(DisplayHooks.ClearMarkerPositions);
         DrawTraceLines(ShownPoints);
+        // The markers were found again on the new points: drawn there and
+        // read in the display now shown.
         if (withMarkers)
-            PlaceMarkers();
+            for (int m = 1; m <= 9; ++m)
+                RedrawMarker(m);
     }
     Call(DisplayHooks.GraphChanged);
 }

@@ -1,0 +1,525 @@
+#include "ui/MrkFrm.h"
+
+#include "core/Kuf.h"
+#include "core/NewRut.h"
+#include "core/Spe_m.h"
+#include "core/Sweeps.h"
+#include "core/TmerD.h"
+#include "ui/DispCmds.h"
+#include "ui/Displ.h"
+#include "ui/GrD.h"
+#include "ui/IniFile.h"
+#include "ui/InpD.h"
+#include "ui/Main.h"
+#include "ui/MrkD.h"
+#include "ui/TmerD.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <array>
+
+TMrkForm* MrkForm = nullptr;
+
+namespace {
+
+constexpr const char* Section = "MrkForm";
+// Rows of the table: the title row, the delta row and nine markers.
+constexpr int MaxRows = TypMrkMax + 2;
+
+// Info texts by table row; they stay with their rows when the table is
+// rebuilt, and move with the delta row.
+std::array<std::string, MaxRows + 1> InfoTexts;
+
+QString Latin(const std::string& s) {
+    return QString::fromLatin1(s.c_str());
+}
+
+bool Present(const TDev* d) {
+    return d && d->Present;
+}
+
+// The marker shown in table row `row`; 0 for none.
+int MarkerOfRow(int row) {
+    for (int n = 1; n <= TypMrkMax; ++n)
+        if (MrkSet.IsOn[n] && MrkTable.Riad[n] == row)
+            return n;
+    return 0;
+}
+
+void RedrawAllMarkers() {
+    for (int n = 1; n <= TypMrkMax; ++n)
+        RedrawMarker(n);
+    Call(DisplayHooks.GraphChanged);
+}
+
+void SetCellText(QTableWidget* t, int row, int col, const QString& text, bool fixed) {
+    QTableWidgetItem* it = t->item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem(text);
+        it->setFlags(fixed || t->objectName() == "sgMrk"
+                         ? Qt::ItemIsEnabled
+                         : Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable);
+        if (fixed)
+            it->setBackground(t->palette().button());
+        t->setItem(row, col, it);
+        return;
+    }
+    if (it->text() != text)
+        it->setText(text);
+}
+
+void SetupGrid(QTableWidget* t) {
+    t->horizontalHeader()->hide();
+    t->verticalHeader()->hide();
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setFrameShape(QFrame::NoFrame);
+    t->setContextMenuPolicy(Qt::CustomContextMenu);
+    t->setWordWrap(false);
+}
+
+} // namespace
+
+int NextMarkerDeviceTrace(int trace, bool scaPresent, bool spePresent, bool reflPresent) {
+    switch (trace) {
+    case 1:
+        return scaPresent ? 5 : 6;
+    case 5:
+        return spePresent ? 6 : 1;
+    case 6:
+        return reflPresent ? 1 : 5;
+    default:
+        return trace;
+    }
+}
+
+std::string SubtractionRefusal(bool refShown, int xKind, int type) {
+    std::string errors;
+    const bool ok[3] = {refShown, xKind == XkFreq, type == DtLogMag};
+    for (int i = 0; i < 3; ++i)
+        if (!ok[i])
+            errors += " " + std::to_string(i + 1) + ",";
+    if (errors.empty())
+        return {};
+    errors.pop_back();
+    return "Reference trace cannot be subtracted - the following is required:\r\n\r\n"
+           "1. Reference trace must be active  (Trace|ReferTrace|Show  checked)\r\n"
+           "2. Display X-axis must be frequency  (Freq).\r\n"
+           "3. Display Y-axis must be LogMag  (dB).\r\n\r\n"
+           "Errors:" +
+           errors;
+}
+
+bool MarkerTableClick(int col, int row) {
+    if (row == 0) {
+        if (col == 0) {
+            LastMarkerOff();
+            return true;
+        }
+        ToggleDeltaMarker();
+        return false;
+    }
+    if (row < 0 || row >= MrkTable.RowCount())
+        return false;
+    const bool deltaRow = MrkSet.DeltaAllow && row == 1;
+    if (deltaRow) {
+        if (col != 1)
+            ToggleDeltaMarker();
+        return false;
+    }
+    const int n = MarkerOfRow(row);
+    if (n == 0)
+        return false;
+    if (col == 1) {
+        EraseMarkers();
+        ClearMarkerPositions();
+        const TKuf* k = KufObj;
+        MrkSet.MrkChnl[n] =
+            NextMarkerDeviceTrace(MrkSet.MrkChnl[n], k && Present(k->Skalar.get()),
+                                  k && Present(k->Spe.get()), k && Present(k->Refl.get()));
+        UpdateMarkerTraces();
+        PrepareMarkerTable();
+        if (DataValid)
+            FillMarkerTable();
+        Call(MarkerHooks.TableChanged);
+        RedrawAllMarkers();
+        return false;
+    }
+    if (n == MrkSet.Act && row == MrkTable.Nriad && n < TypMrkMax)
+        SelectMarker(n + 1);
+    else
+        SelectMarker(n);
+    return false;
+}
+
+// --- The window -------------------------------------------------------------------
+
+TMrkForm::TMrkForm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName("MrkForm");
+    setWindowTitle("Markers");
+    sgMrk = new QTableWidget(this);
+    sgMrk->setObjectName("sgMrk");
+    sgMrkInfo = new QTableWidget(this);
+    sgMrkInfo->setObjectName("sgMrkInfo");
+    SetupGrid(sgMrk);
+    SetupGrid(sgMrkInfo);
+    sgMrk->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgMrk->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgMrkInfo->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    sgMrkInfo->setColumnCount(1);
+    sgMrk->viewport()->installEventFilter(this);
+    sgMrkInfo->installEventFilter(this);
+
+    pmMarkers = new QMenu(this);
+    pmMarkers->setObjectName("pmMarkers");
+    auto item = [this](const char* name, const char* caption, const char* hint) {
+        QAction* a = pmMarkers->addAction(caption);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        return a;
+    };
+    pmSetFont = item("pmSetFont", "&Font...", "Change font of markers");
+    pmShowHideInfo = item("pmShowHideInfo", "&Show/Hide Info",
+                          "Shows an extra column for you to type arbitrary text in");
+    miSubRefTr = item("miSubRefTr", "Subtract &Refer Trace",
+                      "If checked, Marker = Trace - ReferTrace. Press F1 for help.");
+    miSubRefTr->setCheckable(true);
+    miMrkMngr = item("miMrkMngr", "&Manager...", "Open Markers Manager window");
+    miHelp = item("miHelp", "&Help", "");
+
+    ChooseFont = [this](QFont& font) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, this, "Font");
+        if (ok)
+            font = chosen;
+        return ok;
+    };
+    connect(pmSetFont, &QAction::triggered, this, [this] {
+        QFont f = sgMrk->font();
+        if (!ChooseFont || !ChooseFont(f))
+            return;
+        SetTableFont(f);
+        FitSizes();
+        sgMrkInfo->setFocus();
+    });
+    connect(pmShowHideInfo, &QAction::triggered, this, [this] { SetInfoVisible(!InfoVisible()); });
+    connect(miSubRefTr, &QAction::triggered, this, [this] { ToggleSubtraction(); });
+    connect(miMrkMngr, &QAction::triggered, this, [] {
+        if (Form1)
+            Form1->Command("miMrkMngrClick");
+    });
+    connect(miHelp, &QAction::triggered, this, [] {
+        if (DispCmdHooks.ShowHelp)
+            DispCmdHooks.ShowHelp("Markers");
+    });
+    for (QTableWidget* t : {sgMrk, sgMrkInfo})
+        connect(t, &QWidget::customContextMenuRequested, this, [this, t](const QPoint& p) {
+            PopupOpening();
+            pmMarkers->popup(t->viewport()->mapToGlobal(p));
+        });
+    connect(sgMrkInfo, &QTableWidget::itemChanged, this, [](QTableWidgetItem* it) {
+        const int r = it->row();
+        if (r >= 1 && r <= MaxRows)
+            InfoTexts[static_cast<std::size_t>(r)] = it->text().toLatin1().toStdString();
+    });
+    InfoTexts.fill(std::string());
+    SetCellText(sgMrkInfo, 0, 0, "Info", true);
+    sgMrkInfo->hide();
+    MrkSet.MinusRefOn = false;
+    ShowTable();
+}
+
+TMrkForm::~TMrkForm() {
+    if (MrkForm == this)
+        MrkForm = nullptr;
+}
+
+void TMrkForm::PripravForm() {
+    PrepareMarkerTable();
+    ShowTable();
+}
+
+void TMrkForm::NaplnData() {
+    FillMarkerTable();
+    ShowTable();
+}
+
+void TMrkForm::OznacHornyRiadok() {
+    TMarkerTable& t = MrkTable;
+    t.Cells[0][2] = t.Meno2;
+    t.Cells[0][3] = t.Meno3;
+    t.Cells[0][4] = t.Meno4;
+    ShowTable();
+}
+
+void TMrkForm::PosunBunkyInfoDolu() {
+    for (int r = MaxRows; r >= 2; --r)
+        InfoTexts[static_cast<std::size_t>(r)] = InfoTexts[static_cast<std::size_t>(r - 1)];
+    InfoTexts[1].clear();
+    ShowTable();
+}
+
+void TMrkForm::PosunBunkyInfoHore() {
+    for (int r = 1; r < MaxRows; ++r)
+        InfoTexts[static_cast<std::size_t>(r)] = InfoTexts[static_cast<std::size_t>(r + 1)];
+    InfoTexts[MaxRows].clear();
+    ShowTable();
+}
+
+void TMrkForm::PrepisBunkyInfo() {
+    // An open editor's text becomes the cell's.
+    // Moving the current cell away commits an open editor.
+    sgMrkInfo->setCurrentIndex(QModelIndex());
+    for (int r = 1; r < sgMrkInfo->rowCount(); ++r)
+        if (QTableWidgetItem* it = sgMrkInfo->item(r, 0))
+            InfoTexts[static_cast<std::size_t>(r)] = it->text().toLatin1().toStdString();
+    ShowTable();
+}
+
+void TMrkForm::InfoRows(int rows) {
+    QSignalBlocker block(sgMrkInfo);
+    if (sgMrkInfo->rowCount() != rows)
+        sgMrkInfo->setRowCount(rows);
+    for (int r = 1; r < rows; ++r)
+        SetCellText(sgMrkInfo, r, 0, Latin(InfoTexts[static_cast<std::size_t>(r)]), false);
+}
+
+void TMrkForm::ShowTable() {
+    const TMarkerTable& t = MrkTable;
+    const int rows = std::max(t.RowCount(), 2);
+    const int cols = t.ColumnCount();
+    bool shape = false;
+    if (sgMrk->rowCount() != rows) {
+        sgMrk->setRowCount(rows);
+        shape = true;
+    }
+    if (sgMrk->columnCount() != cols) {
+        sgMrk->setColumnCount(cols);
+        shape = true;
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            SetCellText(sgMrk, r, c, Latin(t.Cell(c, r)), r == 0 || c == 0);
+    InfoRows(rows);
+    ApplyCaption();
+    if (shape || titles_ != t.Cells[0])
+        FitSizes();
+}
+
+void TMrkForm::ApplyCaption() {
+    const QString caption = Latin(MrkTable.Caption);
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+}
+
+void TMrkForm::FitSizes() {
+    titles_ = MrkTable.Cells[0];
+    const QFontMetrics fm(sgMrk->font());
+    const int rowH = fm.height() + 3;
+    const int rows = sgMrk->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        sgMrk->setRowHeight(r, rowH);
+        if (r < sgMrkInfo->rowCount())
+            sgMrkInfo->setRowHeight(r, rowH);
+    }
+    std::string sample;
+    int width = 0;
+    for (int c = 0; c < sgMrk->columnCount(); ++c) {
+        ColumnSampleText(c, sample);
+        const int w = fm.horizontalAdvance(Latin(sample)) + 2;
+        sgMrk->setColumnWidth(c, w);
+        width += w;
+    }
+    const int height = rows * rowH;
+    sgMrk->setGeometry(0, 0, width, height);
+    int info = 2 * fm.horizontalAdvance("Info");
+    for (int r = 1; r < sgMrkInfo->rowCount(); ++r)
+        info = std::max(info,
+                        fm.horizontalAdvance(Latin(InfoTexts[static_cast<std::size_t>(r)] + "_")));
+    sgMrkInfo->setColumnWidth(0, info);
+    sgMrkInfo->setGeometry(width - 2, 0, info, height);
+    const int client = InfoVisible() ? width + info - 2 : width;
+    setFixedSize(client, height);
+}
+
+bool TMrkForm::InfoVisible() const {
+    return !sgMrkInfo->isHidden();
+}
+
+void TMrkForm::SetInfoVisible(bool visible) {
+    sgMrkInfo->setVisible(visible);
+    FitSizes();
+}
+
+void TMrkForm::SetTableFont(const QFont& font) {
+    sgMrk->setFont(font);
+    sgMrkInfo->setFont(font);
+}
+
+void TMrkForm::ToggleSubtraction() {
+    if (MrkSet.MinusRefOn) {
+        MrkSet.MinusRefOn = false;
+    } else {
+        const int type = DisplObj ? DisplObj->Typ % DisplTypeCount : -1;
+        const int kind = DisplObj ? DisplObj->Types[static_cast<std::size_t>(type)].TypX : -1;
+        const std::string refusal = SubtractionRefusal(RefTrace && RefTrace->ShowMe, kind, type);
+        if (!refusal.empty()) {
+            miSubRefTr->setChecked(false);
+            ShowMessage(refusal);
+            return;
+        }
+        MrkSet.MinusRefOn = true;
+    }
+    MrkSet.MinusRefEnabled = UpdateMrkFormCaption();
+    miSubRefTr->setChecked(MrkSet.MinusRefEnabled);
+    ApplyCaption();
+    if (GraphCanvas)
+        RepaintAll();
+}
+
+void TMrkForm::PopupOpening() {
+    const int type = DisplObj ? DisplObj->Typ % DisplTypeCount : -1;
+    const int kind = DisplObj ? DisplObj->Types[static_cast<std::size_t>(type)].TypX : -1;
+    const bool inEffect =
+        MrkSet.MinusRefOn && SubtractionRefusal(RefTrace && RefTrace->ShowMe, kind, type).empty();
+    if (!inEffect)
+        MrkSet.MinusRefOn = false;
+    miSubRefTr->setChecked(inEffect);
+}
+
+void TMrkForm::Released(int col, int row) {
+    if (MarkerTableClick(col, row))
+        PrepisBunkyInfo();
+    if (Form1)
+        Form1->activateWindow();
+}
+
+bool TMrkForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == sgMrk->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) {
+            const QModelIndex i = sgMrk->indexAt(me->position().toPoint());
+            if (i.isValid())
+                Released(i.column(), i.row());
+            return true;
+        }
+    } else if (watched == sgMrkInfo) {
+        if (e->type() == QEvent::FocusIn) {
+            sgMrk->clearSelection();
+        } else if (e->type() == QEvent::FocusOut) {
+            FitSizes();
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TMrkForm::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow())
+        FitSizes();
+    QWidget::changeEvent(e);
+}
+
+void TMrkForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    UpdateMarkersAllowed();
+    EnsureActiveMarker();
+    RedrawAllMarkers();
+    PripravForm();
+    if (DataValid)
+        NaplnData();
+}
+
+void TMrkForm::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // Markers are drawn only while this window is open.
+    EraseMarkers();
+    UpdateMarkersAllowed();
+    EnsureActiveMarker();
+    Call(DisplayHooks.GraphChanged);
+}
+
+void TMrkForm::ReadLayout(const TIniFile& ini) {
+    QScreen* scr = QGuiApplication::primaryScreen();
+    const QSize screen = scr ? scr->geometry().size() : QSize(1024, 768);
+    const int top =
+        std::clamp(ini.ReadInteger(Section, "Top", y()), 0, std::max(screen.height() - 50, 0));
+    const int left =
+        std::clamp(ini.ReadInteger(Section, "Left", x()), 0, std::max(screen.width() - 50, 0));
+    move(left, top);
+    QFont f = sgMrk->font();
+    f.setPointSize(std::clamp(ini.ReadInteger(Section, "MrkFontSize", 8), 8, 24));
+    f.setBold(ini.ReadBool(Section, "MrkFontBold", false));
+    SetTableFont(f);
+    sgMrkInfo->setVisible(ini.ReadBool(Section, "InfoVisible", false));
+    FitSizes();
+    setVisible(ini.ReadBool(Section, "Visible", false));
+}
+
+void TMrkForm::WriteLayout(TIniFile& ini) const {
+    ini.WriteBool(Section, "Visible", isVisible());
+    ini.WriteInteger(Section, "Top", y());
+    ini.WriteInteger(Section, "Left", x());
+    ini.WriteInteger(Section, "MrkFontSize", sgMrk->font().pointSize());
+    ini.WriteBool(Section, "MrkFontBold", sgMrk->font().bold());
+    ini.WriteBool(Section, "InfoVisible", InfoVisible());
+}
+
+TMrkForm* CreateMrkForm(QWidget* parent) {
+    auto* w = new TMrkForm(parent);
+    MrkForm = w;
+    QFont f = w->sgMrk->font();
+    f.setPointSize(8);
+    w->SetTableFont(f);
+    MarkerHooks.MarkerWindowVisible = [] { return MrkForm && MrkForm->isVisible(); };
+    MarkerHooks.ShowMarkerWindow = [] {
+        if (!MrkForm)
+            return;
+        MrkForm->show();
+        if (Form1)
+            Form1->activateWindow();
+    };
+    MarkerHooks.TableChanged = [] {
+        if (MrkForm)
+            MrkForm->ShowTable();
+    };
+    MarkerHooks.ClearInfoCell = [](int row) {
+        if (row >= 1 && row <= MaxRows)
+            InfoTexts[static_cast<std::size_t>(row)].clear();
+        if (MrkForm)
+            MrkForm->ShowTable();
+    };
+    MarkerHooks.ShiftInfoCells = [](bool down) {
+        if (!MrkForm)
+            return;
+        if (down)
+            MrkForm->PosunBunkyInfoDolu();
+        else
+            MrkForm->PosunBunkyInfoHore();
+    };
+    MainHooks.MarkerWindowCaption = [] {
+        MrkSet.MinusRefEnabled = UpdateMrkFormCaption();
+        if (MrkForm)
+            MrkForm->ShowTable();
+    };
+    if (Form1 && !Form1->AbortPgm) {
+        if (Form1->AutoIniFile)
+            w->ReadLayout(*Form1->AutoIniFile);
+        Form1->LayoutWriters.push_back({Section, [](TIniFile& out) {
+                                            if (MrkForm)
+                                                MrkForm->WriteLayout(out);
+                                        }});
+    }
+    return w;
+}
