@@ -35,15 +35,30 @@ int32_t HalfWidth(std::size_t n, Extended aperture) {
     return static_cast<int32_t>(std::nearbyint(static_cast<Extended>(n) * aperture / 200));
 }
 
-// Means over the cut windows of half-width h, written to out.
+// Means over the cut windows of half-width h, written to out (not in).
+// Traces of modest values take a running sum, so the cost stays linear in n
+// whatever the aperture (the resonator window smooths every sweep); a trace
+// with a huge or non-finite value is summed window by window, so that
+// neither its rounding nor a NaN reaches the windows without it.
 void WindowMeans(const Extended* in, std::size_t n, int32_t h, Extended* out) {
+    const std::size_t w = static_cast<std::size_t>(std::max(h, 0));
+    const bool modest = std::all_of(in, in + n, [](Extended v) { return std::fabs(v) <= 1e6L; });
+    Extended sum = 0;
+    std::size_t lo = 0, hi = 0; // the running sum holds in[lo..hi - 1]
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t lo = i >= static_cast<std::size_t>(h) ? i - h : 0;
-        const std::size_t hi = std::min(n - 1, i + h);
-        Extended sum = 0;
-        for (std::size_t j = lo; j <= hi; ++j)
-            sum += in[j];
-        out[i] = sum / static_cast<Extended>(hi - lo + 1);
+        const std::size_t a = i >= w ? i - w : 0;
+        const std::size_t b = std::min(n - 1, i + w) + 1;
+        if (modest) {
+            while (hi < b)
+                sum += in[hi++];
+            while (lo < a)
+                sum -= in[lo++];
+        } else {
+            sum = 0;
+            for (std::size_t j = a; j < b; ++j)
+                sum += in[j];
+        }
+        out[i] = sum / static_cast<Extended>(b - a);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/First.h"
 
+#include "calib/ResonFrm.h"
+
 #include "ui/Chld1.h"
 
 #include <QMdiSubWindow>
@@ -174,7 +176,7 @@ TWindowMakers SharedWindowMakers() {
     // "TDlgCbl": the cable manager.
     // "TRclF": the recalibration wizard, made by its command for each run.
     // "TScCalF": the scalar calibration wizard.
-    // "TResonForm": the resonator window.
+    m["TResonForm"] = [](TForm1& f) -> QObject* { return CreateResonForm(f); };
     m["TInputForm"] = [](TForm1& f) -> QObject* {
         InputForm = new TInputForm(&f);
         QObject::connect(InputForm, &QObject::destroyed, [] { InputForm = nullptr; });

@@ -312,6 +312,34 @@ TEST(NewRutVectors, MovingAverageWindow) {
     }
 }
 
+// Wide windows over a long trace give the direct means; a huge value or a
+// NaN reaches only the windows that hold it.
+TEST(NewRutVectors, MovingAverageOfLongTracesMatchesDirectMeans) {
+    const int32_t n = 2048, h = 72; // aperture 7 %
+    std::vector<Extended> v(n);
+    for (int32_t i = 0; i < n; ++i)
+        v[i] = -60 + 50 * std::sin(i * 0.013L) + (i % 7) * 0.25L;
+    for (Extended odd : {Extended{0}, Extended{1e15L}, NaN}) {
+        std::vector<Extended> in = v, out(n);
+        if (odd != 0 || std::isnan(odd))
+            in[1000] = odd;
+        MovingAverage(in, out, n, 7);
+        for (int32_t i : {0, 71, 72, 500, 927, 928, 1000, 1072, 1073, 1500, 2047}) {
+            const int32_t a = std::max(0, i - h), b = std::min(n - 1, i + h);
+            const bool holds = in[1000] != v[1000] && a <= 1000 && 1000 <= b;
+            Extended sum = 0;
+            for (int32_t j = a; j <= b; ++j)
+                sum += in[j];
+            const Extended want = sum / (b - a + 1);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(out[i])) << i;
+            } else {
+                EXPECT_TRUE(NearAbs(out[i], want, holds ? 1e-3L : 1e-15L)) << i;
+            }
+        }
+    }
+}
+
 TEST(NewRutVectors, PolarSmoothingAveragesUnwrappedPhase) {
     // Three reflections just around the negative real axis: averaging the raw
     // angles 3.0, pi and -3.0 would swing the middle point to pi/3.
