@@ -157,6 +157,11 @@ void SendControl(uint8_t code);
 int32_t IdentifyServer();
 // The test used by the port dialog and ConnectServer: IdentifyServer.
 int32_t Handshake();
+// Edition seam. The port dialog's test of the settings shown: the
+// instrument edition's Handshake; the simulation edition's model answer, 0
+// (connected) at once, after a pause of 500 ms for an AutoFind attempt
+// (`search`).
+int32_t PortDialogTest(bool search);
 // Start-up: 1 (OK) when the server answered; otherwise the port is reopened
 // and the port dialog's modal result is returned.
 int32_t ConnectServer();

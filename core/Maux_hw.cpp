@@ -375,6 +375,10 @@ int32_t ReadSpeSetup(uint8_t code) {
     return 0;
 }
 
+int32_t PortDialogTest(bool /*search*/) {
+    return Handshake();
+}
+
 bool SendDaqSetup() {
     T232* link = Rs232Obj;
     TDaq* daq = MauxModules.Daq;

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 
+TTrackFrm* TrackFrm = nullptr;
+
 namespace {
 const char* const HelpKeyword = "Spectrum Analyzer Tracking Measurement";
 

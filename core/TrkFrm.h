@@ -107,3 +107,6 @@ class TTrackFrm : public QDialog {
     TTrkFrmLinks links_;
     int itemCount_ = 0;
 };
+
+// The one tracking window; null until the program creates it.
+extern TTrackFrm* TrackFrm;

@@ -9,6 +9,10 @@
 #include "core/gen_m.h"
 #include "sim/SimIdentity.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 // --- Reading and waiting ----------------------------------------------------
 
 bool ReadFrame(uint8_t* /*data*/, int32_t& /*len*/, uint8_t& /*code*/, int32_t /*timeoutMs*/) {
@@ -117,6 +121,20 @@ bool SendSpeSetup(uint8_t suspend, uint8_t code) {
 int32_t ReadSpeSetup(uint8_t /*code*/) {
     if (MauxHooks.SpeRows)
         MauxHooks.SpeRows();
+    return 0;
+}
+
+// The model answers every port: the dialog's test connects at once; a
+// search attempt keeps the window alive for its pause.
+int32_t PortDialogTest(bool search) {
+    if (search) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 500) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    }
     return 0;
 }
 

@@ -8,17 +8,20 @@
 
 #include "calib/DlgEta.h"
 #include "calib/Tdr.h"
+#include "core/DlgCom.h"
 #include "core/Edition.h"
 #include "core/FilesWin.h"
 #include "core/Globals.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
 #include "core/NewRut.h"
+#include "core/PwmFrm.h"
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/CalibCmds.h"
 #include "ui/DispCmds.h"
+#include "ui/DevCmds.h"
 #include "ui/Displ.h"
 #include "ui/DlgBusyM.h"
 #include "ui/DlgFreq.h"
@@ -172,7 +175,7 @@ TWindowMakers SharedWindowMakers() {
     // "TDlgAbou": the about box.
     m["TDlgFre"] = [](TForm1& f) -> QObject* { return CreateDlgFre(f); };
     m["TDlgViewFre"] = [](TForm1& f) -> QObject* { return CreateDlgViewFre(f); };
-    // "TPwmForm": the power meter window.
+    m["TPwmForm"] = [](TForm1& f) -> QObject* { return CreatePowerMeterWindow(f); };
     // "TDlgCbl": the cable manager.
     // "TRclF": the recalibration wizard, made by its command for each run.
     // "TScCalF": the scalar calibration wizard.
@@ -182,7 +185,7 @@ TWindowMakers SharedWindowMakers() {
         QObject::connect(InputForm, &QObject::destroyed, [] { InputForm = nullptr; });
         return InputForm;
     };
-    // "TTrackFrm": the tracking window.
+    m["TTrackFrm"] = [](TForm1& f) -> QObject* { return CreateTrackWindow(f); };
     // "TIm3Frm": the intermodulation calculator.
     // "TMswList": the memory sweeps list.
     m["TMsgForm"] = [](TForm1& f) -> QObject* {
@@ -286,6 +289,7 @@ int RunProgram(int argc, char** argv) {
         if (Form1)
             Form1->SetPanel(1, t);
     };
+    MauxHooks.PortDialog = [](int32_t err) { return RunStartupPortDialog(err); };
     StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
     StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
     StartupHooks.UploadServer = [] { return UploadServer(); };
@@ -305,6 +309,7 @@ int RunProgram(int argc, char** argv) {
     InstallSetupCommands(*form);
     InstallTdrCommands(*form);
     InstallCalibCommands(*form);
+    InstallDevCmds(*form);
     // The display types of this program: the time-domain ones plus 0..7 and
     // 10..14; the Display menu offers those that are not time-domain types.
     if (DisplObj)

@@ -174,6 +174,20 @@ InstrumentEmulator::~InstrumentEmulator() {
         close(slaveFd_);
 }
 
+int InstrumentEmulator::LineBaud() const {
+    termios t{};
+    if (slaveFd_ < 0 || tcgetattr(slaveFd_, &t) != 0)
+        return 0;
+    static const std::pair<speed_t, int> rates[] = {
+        {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
+        {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    const speed_t sp = cfgetospeed(&t);
+    for (const auto& [code, rate] : rates)
+        if (code == sp)
+            return rate;
+    return 0;
+}
+
 TEmuBytes InstrumentEmulator::DefaultSysInfo() const {
     TEmuBytes b;
     b.push_back(1);
@@ -486,6 +500,10 @@ void InstrumentEmulator::OnControl(uint8_t code) {
 }
 
 bool InstrumentEmulator::ApplyCommonFaults(const TEmuMsg& m) {
+    if (faults_.OnlyBaud != 0 && LineBaud() != faults_.OnlyBaud) {
+        Note("EMU  (line at " + std::to_string(LineBaud()) + " baud: not understood)");
+        return true;
+    }
     if (TakeCount(faults_.Silent, m.Code)) {
         Note("EMU  (silent)");
         return true;

@@ -102,6 +102,10 @@ struct TEmuFaults {
     std::optional<uint16_t> ChunkEcho;
     // Frames whose payload comes one byte short (code -> true).
     std::set<int> ShortReply;
+    // The server runs at this baud rate only (0: whatever the program sets):
+    // messages sent while the line is set to another rate are not
+    // understood and get no answer.
+    int OnlyBaud = 0;
 
     // Download: chunk k goes out with a wrong sum on its first n sends.
     int CorruptChunk = -1;
@@ -247,6 +251,8 @@ class InstrumentEmulator {
     void OnUploadEnd(const TEmuMsg& m);
     void OnTableChunk(const TEmuMsg& m);
     void Die();
+    // The baud rate the program set on its side of the line (0: unknown).
+    int LineBaud() const;
 
     void Note(const std::string& line);
 
