@@ -16,6 +16,7 @@
 #include "core/Maux.h"
 #include "core/NewRut.h"
 #include "core/PwmFrm.h"
+#include "core/TrkFrm.h"
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
