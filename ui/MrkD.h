@@ -52,6 +52,8 @@ struct TypMrk {
     TMrkDev MrkDev{};                               // 0 reflectometer, 1 scalar, 2 spectrum
     bool MinusRefOn = false;
     bool MinusRefEnabled = false;
+
+    bool operator==(const TypMrk&) const = default;
 };
 
 extern TypMrk MrkSet, MrkSetFD, MrkSetTD;

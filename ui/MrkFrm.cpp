@@ -445,6 +445,7 @@ void TMrkForm::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     // Markers are drawn only while this window is open.
     EraseMarkers();
+    ClearMarkerPositions();
     UpdateMarkersAllowed();
     EnsureActiveMarker();
     Call(DisplayHooks.GraphChanged);
