@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "calib/DlgEta.h"
+#include "calib/ScCalFrm.h"
 #include "calib/Tdr.h"
 #include "core/DlgCom.h"
 #include "core/Edition.h"
@@ -179,7 +180,11 @@ TWindowMakers SharedWindowMakers() {
     m["TPwmForm"] = [](TForm1& f) -> QObject* { return CreatePowerMeterWindow(f); };
     // "TDlgCbl": the cable manager.
     // "TRclF": the recalibration wizard, made by its command for each run.
-    // "TScCalF": the scalar calibration wizard.
+    m["TScCalF"] = [](TForm1& f) -> QObject* {
+        ScCalF = new TScCalF(&f);
+        QObject::connect(ScCalF, &QObject::destroyed, [] { ScCalF = nullptr; });
+        return ScCalF;
+    };
     m["TResonForm"] = [](TForm1& f) -> QObject* { return CreateResonForm(f); };
     m["TInputForm"] = [](TForm1& f) -> QObject* {
         InputForm = new TInputForm(&f);

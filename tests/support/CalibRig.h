@@ -38,7 +38,7 @@
 struct CalibRig {
     using C = std::complex<long double>;
     static constexpr int32_t MHz = 100000;
-    static constexpr long double Scale = 0.5L; // incident-power scale of the six-port
+    long double Scale = 0.5L; // incident-power scale of the six-port
 
     EmuLink link;
     EmuPointDevice device{link.Emu()};

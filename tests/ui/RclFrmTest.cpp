@@ -59,6 +59,7 @@ C Dut(const CalibRig& rig, int i) {
 }
 
 struct WizardRun {
+    bool app = (UiApp(), true); // before anything makes a plain core application
     CalibRig rig{41};
     WizardPrompts prompts;
     TRclF* form = nullptr;
