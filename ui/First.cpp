@@ -22,13 +22,16 @@
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/CalibCmds.h"
+#include "ui/DbgFrm.h"
 #include "ui/DispCmds.h"
 #include "ui/DevCmds.h"
 #include "ui/Displ.h"
+#include "ui/DlgAbout.h"
 #include "ui/DlgBusyM.h"
 #include "ui/DlgFreq.h"
-#include "ui/DlgViewF.h"
+#include "ui/DlgMemo.h"
 #include "ui/DlgScale.h"
+#include "ui/DlgViewF.h"
 #include "ui/FileCmds.h"
 #include "ui/InpD.h"
 #include "ui/InputFrm.h"
@@ -153,7 +156,16 @@ void CopyDefaultFiles(const std::string& exeDir) {
 // order. A window of the list that is not built yet has its place marked.
 TWindowMakers SharedWindowMakers() {
     TWindowMakers m;
-    // "TDbgForm": the debug window.
+    m["TDbgForm"] = [](TForm1& f) -> QObject* {
+        DbgForm = new TDbgForm(&f);
+        MainHooks.DebugWindowVisible = [] { return DbgForm && DbgForm->isVisible(); };
+        // Its own file, written at its place among the layout's sections.
+        f.LayoutWriters.push_back({"DbgForm", [](TIniFile&) {
+                                       if (DbgForm)
+                                           DbgForm->WriteStp();
+                                   }});
+        return DbgForm;
+    };
     m["TStatForm"] = [](TForm1& f) -> QObject* {
         StatForm = new TStatForm(&f);
         InstallStatusHooks();
@@ -173,8 +185,25 @@ TWindowMakers SharedWindowMakers() {
         QObject::connect(DlgRflEta, &QObject::destroyed, [] { DlgRflEta = nullptr; });
         return DlgRflEta;
     };
-    // "TMemoForm": the memo.
-    // "TDlgAbou": the about box.
+    m["TMemoForm"] = [](TForm1& f) -> QObject* {
+        MemoForm = new TMemoForm(&f);
+        MainHooks.MemoWindowVisible = [] { return MemoForm && MemoForm->isVisible(); };
+        if (f.AbortPgm)
+            return MemoForm;
+        QScreen* scr = QGuiApplication::primaryScreen();
+        MemoForm->FormCreate(f.AutoIniFile.get(), scr ? scr->geometry().size() : QSize(1024, 768),
+                             f.size());
+        f.LayoutWriters.push_back({"MemoForm", [](TIniFile& ini) {
+                                       if (MemoForm)
+                                           MemoForm->WriteLayout(ini);
+                                   }});
+        f.activateWindow();
+        return MemoForm;
+    };
+    m["TDlgAbou"] = [](TForm1& f) -> QObject* {
+        DlgAbou = new TDlgAbou(&f);
+        return DlgAbou;
+    };
     m["TDlgFre"] = [](TForm1& f) -> QObject* { return CreateDlgFre(f); };
     m["TDlgViewFre"] = [](TForm1& f) -> QObject* { return CreateDlgViewFre(f); };
     m["TPwmForm"] = [](TForm1& f) -> QObject* { return CreatePowerMeterWindow(f); };

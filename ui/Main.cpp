@@ -987,9 +987,10 @@ bool TForm1::WriteLayout() {
     ini.WriteBool(c, "SpePowFontBold", LastSpePowFontBold);
     ini.WriteBool(c, "SpePowUnitDbm", LastSpePowUnitDbm);
     // Windows are created in another order than their sections are written.
-    static const char* const Order[] = {"PwmForm",    "ResonForm", "ModelForm",
-                                        "StatusForm", "TrackFrm",  "Im3Frm",
-                                        "MemoForm",   "MrkForm",   "MswList"};
+    // "DbgForm" writes the debug window's own file, not a section here.
+    static const char* const Order[] = {"PwmForm",  "ResonForm", "ModelForm", "StatusForm",
+                                        "TrackFrm", "Im3Frm",    "MemoForm",  "DbgForm",
+                                        "MrkForm",  "MswList"};
     auto rank = [](const TLayoutWriter& w) {
         const auto* end = std::end(Order);
         return std::find(std::begin(Order), end, w.Section) - std::begin(Order);

@@ -210,11 +210,10 @@ class TForm1 : public QMainWindow {
     static std::string GetAutoIniFilepath();
     // Sections written after "SelvikForm" and "ChildForm", in the layout
     // file's order ("PwmForm", "ResonForm", "ModelForm", "StatusForm",
-    // "TrackFrm", "Im3Frm", "MemoForm", "MrkForm", "MswList"); sections not
-    // in that list follow in the order added. A window adds its writer when
-    // it is created; a writer that fails
-    // (returns by throwing nothing: it writes into the ini object only)
-    // cannot stop the close.
+    // "TrackFrm", "Im3Frm", "MemoForm", "DbgForm" (the debug window's own file), "MrkForm",
+    // "MswList"); sections not in that list follow in the order added. A window adds its writer
+    // when it is created; a writer that fails (returns by throwing nothing: it writes into the ini
+    // object only) cannot stop the close.
     std::vector<TLayoutWriter> LayoutWriters;
     // Set by the automatic run: no confirmation at close.
     bool AutoRunActive = false;

@@ -29,8 +29,8 @@ using SimulationProgramWindows = ProgramWindowsTest;
 TEST_F(SimulationProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
     const std::vector<std::string> made = CreateProgramWindows(*form);
     EXPECT_EQ(OrderFault(made, WindowOrder), "");
-    for (const char* w :
-         {"TStatForm", "TChild1", "TDlgViewFre", "TFiltForm", "TRobimM", "TDlgModel", "TDlgFre"})
+    for (const char* w : {"TStatForm", "TChild1", "TDlgViewFre", "TFiltForm", "TRobimM",
+                          "TDlgModel", "TDlgFre", "TDbgForm", "TMemoForm", "TDlgAbou"})
         EXPECT_EQ(std::count(made.begin(), made.end(), w), 1) << w;
     EXPECT_NE(FiltForm, nullptr);
     EXPECT_NE(DlgModel, nullptr);
@@ -46,8 +46,10 @@ TEST_F(SimulationProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
 TEST_F(SimulationProgramWindows, CloseWritesTheLayoutSectionsInTheFilesOrder) {
     CreateProgramWindows(*form);
     const std::vector<std::string> sections = CloseAndReadSections();
+    // The debug window wrote its own file instead of a section here.
+    EXPECT_TRUE(TIniFile(UserDir + "DbgFrm.ini").SectionExists("DbgForm"));
     EXPECT_EQ(OrderFault(sections, SectionOrder), "");
-    for (const char* s : {"SelvikForm", "ChildForm", "ModelForm", "StatusForm"})
+    for (const char* s : {"SelvikForm", "ChildForm", "MemoForm", "ModelForm", "StatusForm"})
         EXPECT_EQ(std::count(sections.begin(), sections.end(), s), 1) << s;
 }
 

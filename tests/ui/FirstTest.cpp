@@ -25,8 +25,8 @@ TEST_F(InstrumentProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
     EXPECT_EQ(OrderFault(made, WindowOrder), "");
     // The windows this build has are all made, each once, and are the
     // program's windows.
-    for (const char* w :
-         {"TStatForm", "TChild1", "TDlgFre", "TDlgViewFre", "TInputForm", "TMsgForm"})
+    for (const char* w : {"TStatForm", "TChild1", "TDlgFre", "TDlgViewFre", "TInputForm",
+                          "TMsgForm", "TDbgForm", "TMemoForm", "TDlgAbou"})
         EXPECT_EQ(std::count(made.begin(), made.end(), w), 1) << w;
     EXPECT_NE(StatForm, nullptr);
     EXPECT_NE(Child1, nullptr);
@@ -42,8 +42,10 @@ TEST_F(InstrumentProgramWindows, CloseWritesTheLayoutSectionsInTheFilesOrder) {
     form->AutoIniFile = std::make_unique<TIniFile>(TForm1::GetAutoIniFilepath());
     CreateProgramWindows(*form);
     const std::vector<std::string> sections = CloseAndReadSections();
+    // The debug window wrote its own file instead of a section here.
+    EXPECT_TRUE(TIniFile(UserDir + "DbgFrm.ini").SectionExists("DbgForm"));
     EXPECT_EQ(OrderFault(sections, SectionOrder), "");
-    for (const char* s : {"SelvikForm", "ChildForm", "StatusForm"})
+    for (const char* s : {"SelvikForm", "ChildForm", "MemoForm", "StatusForm"})
         EXPECT_EQ(std::count(sections.begin(), sections.end(), s), 1) << s;
 }
 

@@ -1,0 +1,243 @@
+// The memo: its place from the layout file, its menu commands, and its text
+// saved and loaded as Rich Text Format through the shared file dialogs.
+
+#include "ui/DlgMemo.h"
+
+#include "support/PromptScript.h"
+#include "support/TempHome.h"
+#include "support/UiApp.h"
+#include "ui/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+TRtfRun R(const char* text, const char* font = "Arial", int hp = 20, bool b = false, bool i = false,
+          bool u = false, uint32_t colour = 0) {
+    TRtfRun r;
+    r.Text = QString::fromUtf8(text);
+    r.Font = font;
+    r.HalfPoints = hp;
+    r.Bold = b;
+    r.Italic = i;
+    r.Underline = u;
+    r.Colour = colour;
+    return r;
+}
+
+std::string Show(const std::vector<TRtfRun>& runs) {
+    std::string s;
+    for (const TRtfRun& r : runs)
+        s += "[" + r.Text.toStdString() + "|" + r.Font.toStdString() + "|" +
+             std::to_string(r.HalfPoints) + (r.Bold ? "|b" : "") + (r.Italic ? "|i" : "") +
+             (r.Underline ? "|u" : "") + "|" + std::to_string(r.Colour) + "]";
+    return s;
+}
+
+class Memo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UiApp();
+        memo = std::make_unique<TMemoForm>();
+    }
+    TempHome home;
+    std::unique_ptr<TMemoForm> memo;
+};
+
+TEST_F(Memo, PlaceFromTheLayoutIsClampedToScreenAndMainWindow) {
+    struct Case {
+        const char* what;
+        const char* section;
+        QSize screen, main;
+        QRect expected;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"kept as stored",
+         "Visible=1\r\nTop=40\r\nLeft=30\r\nWidth=300\r\nHeight=250\r\n",
+         {1920, 1080},
+         {1000, 700},
+         {30, 40, 300, 250},
+         true},
+        {"too narrow and too low: the defaults",
+         "Width=50\r\nHeight=99\r\n",
+         {1920, 1080},
+         {1000, 700},
+         {0, 0, 204, 211},
+         false},
+        {"the default is cut to a narrower main window",
+         "Width=50\r\nHeight=50\r\n",
+         {1920, 1080},
+         {150, 180},
+         {0, 0, 150, 180},
+         false},
+        {"wider than the main window",
+         "Width=1500\r\nHeight=900\r\n",
+         {1920, 1080},
+         {1000, 700},
+         {0, 0, 1000, 700},
+         false},
+        {"off the screen's right and bottom edges",
+         "Top=5000\r\nLeft=5000\r\n",
+         {1920, 1080},
+         {1000, 700},
+         {1870, 1030, 204, 211},
+         false},
+        {"negative place",
+         "Top=-20\r\nLeft=-300\r\n",
+         {1920, 1080},
+         {1000, 700},
+         {0, 0, 204, 211},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemoForm m;
+        m.move(0, 0);
+        const std::string path =
+            home.WriteFile("layout.ini", std::string("[MemoForm]\r\n") + c.section);
+        TIniFile ini(path);
+        m.FormCreate(&ini, c.screen, c.main);
+        EXPECT_EQ(m.pos(), c.expected.topLeft());
+        EXPECT_EQ(m.size(), c.expected.size());
+        EXPECT_EQ(m.isVisible(), c.visible);
+        // What is written reads back as the same place.
+        TIniFile out(home.Path() + "/out.ini");
+        m.WriteLayout(out);
+        EXPECT_EQ(out.ReadInteger("MemoForm", "Left", -1), c.expected.left());
+        EXPECT_EQ(out.ReadInteger("MemoForm", "Top", -1), c.expected.top());
+        EXPECT_EQ(out.ReadInteger("MemoForm", "Width", -1), c.expected.width());
+        EXPECT_EQ(out.ReadInteger("MemoForm", "Height", -1), c.expected.height());
+        EXPECT_EQ(out.ReadBool("MemoForm", "Visible", !c.visible), c.visible);
+        m.hide();
+    }
+}
+
+TEST_F(Memo, SavedTextLoadsBackWithItsRuns) {
+    const std::vector<TRtfRun> runs = {
+        R("Resonator at 900 MHz\n", "Times New Roman", 28, true), R("Q = 123, "),
+        R("coupling 0.5", "Arial", 20, false, true, false, 0xC00000),
+        R("\nchecked: ", "Courier New", 18), R("yes", "Courier New", 18, false, false, true)};
+    memo->SetRuns(runs);
+    EXPECT_EQ(Show(memo->Runs()), Show(MergeRuns(runs)));
+    const std::string path = home.Path() + "/note.rtf";
+    {
+        PromptScript script;
+        script.File(path);
+        memo->Save1->trigger();
+        ASSERT_EQ(script.Of(PromptScript::Kind::File).size(), 1u);
+        const TFileDlgParams p = script.Of(PromptScript::Kind::File)[0].file;
+        EXPECT_TRUE(p.Save);
+        EXPECT_EQ(p.Title, "Save Memo Text");
+        EXPECT_EQ(p.DefaultExt, "rtf");
+        EXPECT_EQ(p.Filter, "Rich Text Format file (*.rtf)|*.rtf|Any file (*.*)|*.*");
+        EXPECT_TRUE(p.OverwritePrompt);
+        EXPECT_TRUE(script.AllAnswered());
+    }
+    memo->Redit1->setPlainText("something else");
+    {
+        PromptScript script;
+        script.File(path);
+        memo->Load1->trigger();
+        const TFileDlgParams p = script.Of(PromptScript::Kind::File)[0].file;
+        EXPECT_FALSE(p.Save);
+        EXPECT_EQ(p.Title, "Load Memo Text");
+        EXPECT_TRUE(p.FileMustExist);
+        EXPECT_TRUE(script.Of(PromptScript::Kind::Message).empty());
+    }
+    EXPECT_EQ(Show(memo->Runs()), Show(MergeRuns(runs)));
+}
+
+TEST_F(Memo, FilesThatAreNotRtfOrDamagedAreReported) {
+    memo->SetRuns({R("kept")});
+    struct Case {
+        const char* what;
+        const char* bytes;
+        const char* message; // start of the message
+        const char* text;    // the memo's text after the load
+    };
+    const Case cases[] = {
+        {"plain text is refused", "just text\r\n", "File ", "kept"},
+        {"damaged: what was read", "{\\rtf1 {\\b half} rea", "File ", "half rea"},
+        {"hand-written with unknown groups", "{\\rtf1{\\*\\x y}{\\zz z}\\qq w}", "", "zw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = home.WriteFile("in.rtf", c.bytes);
+        PromptScript script;
+        memo->LoadRtf(path);
+        const auto msgs = script.Of(PromptScript::Kind::Message);
+        if (*c.message) {
+            ASSERT_EQ(msgs.size(), 1u);
+            EXPECT_EQ(msgs[0].text.rfind(c.message + path, 0), 0u) << msgs[0].text;
+        } else {
+            EXPECT_TRUE(msgs.empty());
+        }
+        EXPECT_EQ(memo->Redit1->toPlainText().toStdString(), c.text);
+    }
+    // A save that cannot be written leaves no file and says so.
+    PromptScript script;
+    const std::string bad = home.Path() + "/no/such/folder/x.rtf";
+    script.File(bad);
+    memo->Save1->trigger();
+    ASSERT_EQ(script.Of(PromptScript::Kind::Message).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bad)));
+}
+
+TEST_F(Memo, CopyAndFontNeedASelection) {
+    memo->Redit1->setPlainText("abc def");
+    QApplication::clipboard()->setText("before");
+    for (QAction* a : {memo->Copy2, memo->Font1}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        PromptScript script;
+        a->trigger();
+        ASSERT_EQ(script.Prompts().size(), 1u);
+        EXPECT_EQ(script.Prompts()[0].text, "No text selected");
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
+    // With "def" selected: copied, and the chosen font goes to it only.
+    QTextCursor c = memo->Redit1->textCursor();
+    c.setPosition(4);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    memo->Redit1->setTextCursor(c);
+    memo->Copy2->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "def");
+    memo->ChooseFont = [](QFont& f) {
+        f = QFont("Courier New");
+        f.setPointSize(14);
+        f.setBold(true);
+        return true;
+    };
+    memo->Font1->trigger();
+    const std::vector<TRtfRun> runs = memo->Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].Text.toStdString(), "abc ");
+    EXPECT_FALSE(runs[0].Bold);
+    EXPECT_EQ(runs[1].Text.toStdString(), "def");
+    EXPECT_EQ(runs[1].Font.toStdString(), "Courier New");
+    EXPECT_EQ(runs[1].HalfPoints, 28);
+    EXPECT_TRUE(runs[1].Bold);
+}
+
+TEST_F(Memo, TimeAndDateReplaceTheSelection) {
+    memo->Redit1->setPlainText("at XX.");
+    QTextCursor c = memo->Redit1->textCursor();
+    c.setPosition(3);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    memo->Redit1->setTextCursor(c);
+    memo->Date1->trigger();
+    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    EXPECT_EQ(memo->Redit1->toPlainText(), "at " + date + ".");
+    EXPECT_EQ(memo->Time1->shortcut(), QKeySequence("Ctrl+T"));
+    EXPECT_EQ(memo->Date1->shortcut(), QKeySequence("Ctrl+D"));
+}
+
+} // namespace

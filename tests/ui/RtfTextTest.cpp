@@ -1,0 +1,157 @@
+// The memo's Rich Text Format: what is written reads back with the same
+// text and runs; hand-written files follow the format's reading rules;
+// files that are not RTF or are damaged are told apart.
+
+#include "ui/RtfText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TRtfRun R(const char* text, const char* font = "Arial", int hp = 20, bool b = false, bool i = false,
+          bool u = false, uint32_t colour = 0) {
+    TRtfRun r;
+    r.Text = QString::fromUtf8(text);
+    r.Font = font;
+    r.HalfPoints = hp;
+    r.Bold = b;
+    r.Italic = i;
+    r.Underline = u;
+    r.Colour = colour;
+    return r;
+}
+
+std::string Show(const std::vector<TRtfRun>& runs) {
+    std::string s;
+    for (const TRtfRun& r : runs)
+        s += "[" + r.Text.toStdString() + "|" + r.Font.toStdString() + "|" +
+             std::to_string(r.HalfPoints) + (r.Bold ? "|b" : "") + (r.Italic ? "|i" : "") +
+             (r.Underline ? "|u" : "") + "|" + std::to_string(r.Colour) + "]";
+    return s;
+}
+
+TEST(RtfText, WrittenRunsReadBackUnchanged) {
+    const std::vector<std::vector<TRtfRun>> cases = {
+        {R("plain text")},
+        {R("bold ", "Arial", 20, true), R("italic ", "Arial", 20, false, true),
+         R("underlined", "Arial", 20, false, false, true)},
+        {R("Times 12 red", "Times New Roman", 24, false, false, false, 0xFF0000),
+         R(" Courier 9 blue", "Courier New", 18, true, true, true, 0x0000FF)},
+        // Braces, backslashes, tabs and line breaks are text, not syntax.
+        {R("a{b}c\\d\te\nsecond line\n\nfourth")},
+        // Latin-1, beyond it, and a character outside the basic plane.
+        {R("Grüße, 5 µV, € 3 — Ω ≈ 50 ohm, 𝄞")},
+        // Fonts whose names carry spaces and the colour white.
+        {R("white", "DejaVu Sans Mono", 40, false, false, false, 0xFFFFFF), R("black")},
+    };
+    for (const auto& runs : cases) {
+        SCOPED_TRACE(Show(runs));
+        const QByteArray rtf = WriteRtf(runs);
+        ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
+        const TRtfDocument doc = ReadRtf(rtf);
+        EXPECT_EQ(doc.Status, TRtfStatus::Ok);
+        EXPECT_EQ(Show(doc.Runs), Show(MergeRuns(runs)));
+    }
+}
+
+TEST(RtfText, HandWrittenFilesFollowTheReadingRules) {
+    struct Case {
+        const char* what;
+        const char* rtf;
+        std::vector<TRtfRun> runs;
+    };
+    const char* head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+                       "{\\f1\\froman Times New Roman;}}"
+                       "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}";
+    const std::string h = head;
+    const std::vector<Case> cases = {
+        {"unknown control words are ignored",
+         "\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\lang9\\f0\\fs22 Hello\\par}",
+         {R("Hello\n", "Arial", 22)}},
+        {"ignorable destinations are skipped, other groups' text kept",
+         "\\f0\\fs20 A{\\*\\generator Some Writer 1.0;}B{\\*\\unknowndest xyz}{\\b C}D}",
+         {R("AB"), R("C", "Arial", 20, true), R("D")}},
+        {"unknown destinations without a star keep their text",
+         "\\f0\\fs20 {\\mystery kept}}",
+         {R("kept")}},
+        {"pictures, styles and document information are skipped",
+         "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}\\f0\\fs20 x"
+         "{\\pict\\pngblip 89504e470d0a}y}",
+         {R("xy")}},
+        {"hex escapes in code page 1252 and unicode escapes with their fallback",
+         "\\f0\\fs20 caf\\'e9 \\'80 \\u937?\\u8364\\'80 \\uc2\\u955 ab!}",
+         {R("café € Ω€ λ!")}},
+        {"negative unicode numbers count from 65536", "\\f0\\fs20 \\u-4064?}", {R("\xEF\x80\xA0")}},
+        {"fonts, sizes and colours from the tables, groups restore the format",
+         "\\f1\\fs28\\cf1 red {\\cf2\\b green }\\plain\\f0 \\fs20 back}",
+         {R("red ", "Times New Roman", 28, false, false, false, 0xFF0000),
+          R("green ", "Times New Roman", 28, true, false, false, 0x008000), R("back")}},
+        {"switches with a zero turn off",
+         "\\f0\\fs20\\b\\i\\ul on \\b0\\i0\\ulnone off}",
+         {R("on ", "Arial", 20, true, true, true), R("off")}},
+        {"raw line ends are not text; symbols and special words are",
+         "\\f0\\fs20 one\r\ntwo\\line three\\tab four\\~five\\emdash}",
+         {R("onetwo\nthree\tfour\xC2\xA0"
+            "five\xE2\x80\x94")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRtfDocument doc = ReadRtf(QByteArray::fromStdString(h + c.rtf));
+        EXPECT_EQ(doc.Status, TRtfStatus::Ok);
+        EXPECT_EQ(Show(doc.Runs), Show(c.runs));
+    }
+}
+
+TEST(RtfText, NotRtfAndDamagedFilesAreToldApart) {
+    struct Case {
+        const char* what;
+        QByteArray data;
+        TRtfStatus status;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"plain text", "Hello world", TRtfStatus::NotRtf, ""},
+        {"empty file", "", TRtfStatus::NotRtf, ""},
+        {"a brace but no rtf word", "{\\pard hello}", TRtfStatus::NotRtf, ""},
+        {"leading blank lines are allowed", "\r\n {\\rtf1 ok}", TRtfStatus::Ok, "ok"},
+        {"missing closing brace", "{\\rtf1 {\\b bold} plain", TRtfStatus::Damaged, "bold plain"},
+        {"cut short in a control word", "{\\rtf1 text\\par more\\fs", TRtfStatus::Damaged,
+         "text\nmore"},
+        {"cut short in a hex escape", "{\\rtf1 ab\\'4", TRtfStatus::Damaged, "ab"},
+        {"text after the document's end", "{\\rtf1 body}} tail", TRtfStatus::Damaged, "body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRtfDocument doc = ReadRtf(c.data);
+        EXPECT_EQ(doc.Status, c.status);
+        QString text;
+        for (const TRtfRun& r : doc.Runs)
+            text += r.Text;
+        EXPECT_EQ(text.toStdString(), c.text);
+    }
+}
+
+TEST(RtfText, DeepNestingNeitherCrashesNorLosesText) {
+    const int depth = 200000;
+    QByteArray d = "{\\rtf1 start";
+    d += QByteArray(depth, '{');
+    d += "\\b deep";
+    d += QByteArray(depth, '}');
+    d += " end}";
+    const TRtfDocument doc = ReadRtf(d);
+    EXPECT_EQ(doc.Status, TRtfStatus::Ok);
+    ASSERT_EQ(doc.Runs.size(), 3u) << Show(doc.Runs);
+    EXPECT_EQ(doc.Runs[1].Text.toStdString(), "deep");
+    EXPECT_TRUE(doc.Runs[1].Bold);
+    // The format of the outer group comes back after the deep groups close.
+    EXPECT_EQ(doc.Runs[2].Text.toStdString(), " end");
+    EXPECT_FALSE(doc.Runs[2].Bold);
+    // Opened and never closed: damaged, with what was read.
+    const TRtfDocument open = ReadRtf("{\\rtf1 a" + QByteArray(depth, '{') + "b");
+    EXPECT_EQ(open.Status, TRtfStatus::Damaged);
+}
+
+} // namespace
