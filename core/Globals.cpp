@@ -13,9 +13,11 @@
 #include "core/Track.h"
 #include "core/WinDirs.h"
 #include "ui/Displ.h"
+#include "ui/Dmodul.h"
 #include "ui/GrD.h"
 #include "ui/MrkD.h"
 #include "ui/TauxD.h"
+#include "ui/TmerD.h"
 
 namespace {
 bool created = false;
@@ -39,9 +41,11 @@ void CreateGlobals() {
     KufObj = new TKuf;
     DisplObj = new TDispl;
     InstallDisplayIntoScaling();
+    InstallStoredSweepHooks();
     AllocGraphXBuffer();
     AllocDataBuffers();
     SetDefaultMarkerTraces();
+    CreateDmodul1();
     Edition::CreateEditionObjects();
 }
 
@@ -59,6 +63,7 @@ void FreeGlobals() {
     if (!created)
         return;
     Edition::FreeEditionObjects();
+    FreeDmodul1();
     FreeGraphXBuffer();
     FreeGlobalObjects();
     MrkTrace.fill(nullptr);

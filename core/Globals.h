@@ -5,7 +5,8 @@
 // Creates the globals in dependency order: numeric constants, link receive
 // buffer and port lists, tracking defaults, cable data, sweep stores, marker
 // sets, TDR, measurement system, display, graph X buffer; then the
-// measured-data buffers (zero-filled); last the edition's own objects
+// measured-data buffers (zero-filled); the shared dialogs (Dmodul1); last
+// the edition's own objects
 // (Edition::CreateEditionObjects).
 void CreateGlobals();
 

@@ -4,6 +4,7 @@
 #include "core/FreLong.h"
 #include "core/NewRut.h"
 #include "core/NewStr.h"
+#include "ui/Dmodul.h"
 #include "ui/InpD.h"
 
 #include <QSaveFile>
@@ -151,18 +152,19 @@ Extended TScaDet::FreqCorrDb(int32_t f) const {
 }
 
 void TScaDet::ImportDcl() {
-    TFileDlgParams src;
+    TFileDlg& src = Dmodul1->OpenDlg1;
     src.Title = "Open Source DCL File";
     src.DefaultExt = "dcl";
     src.Filter = "Source scalar det file (*.dcl)|*.dcl|Any file (*.*)|*.*";
+    src.FilterIndex = 1;
     std::string folder, bare, ext;
     SplitFileName(DclPath, folder, bare, ext);
     src.InitialDir = folder;
     src.FileName = bare + ext;
-    src.FileMustExist = true;
-    std::string source;
-    if (!ExecuteFileDialog(src, source))
+    src.Options = ofHideReadOnly | ofFileMustExist;
+    if (!src.Execute())
         return;
+    const std::string source = src.FileName;
     DclPath = source;
     TTextFile probe;
     if (!probe.Open(source)) {
@@ -170,20 +172,19 @@ void TScaDet::ImportDcl() {
         return;
     }
     probe.Close();
-    TFileDlgParams dst;
-    dst.Save = true;
+    TFileDlg& dst = Dmodul1->SaveDlg1;
     dst.Title = "Open Target CFG File";
     dst.DefaultExt = "cfg";
     dst.Filter = "Scalar det config file (*.cfg)|*.cfg|Any file (*.*)|*.*";
+    dst.FilterIndex = 1;
     SplitFileName(FileName, folder, bare, ext);
     dst.InitialDir = folder;
     dst.FileName = bare + ext;
-    dst.OverwritePrompt = true;
-    std::string target;
-    if (!ExecuteFileDialog(dst, target))
+    dst.Options = ofHideReadOnly | ofOverwritePrompt;
+    if (!dst.Execute())
         return;
-    FileName = target;
-    ImportDclFiles(source, target);
+    FileName = dst.FileName;
+    ImportDclFiles(source, FileName);
 }
 
 bool TScaDet::ImportDclFiles(const std::string& source, const std::string& target) {

@@ -3,6 +3,7 @@
 #include "core/NewStr.h"
 #include "core/WinDirs.h"
 #include "sim/Filtre.h"
+#include "ui/Dmodul.h"
 #include "ui/InpD.h"
 
 #include <QButtonGroup>
@@ -253,16 +254,17 @@ std::vector<std::string> TFiltForm::MemoLines() const {
 
 void TFiltForm::SaveMemo(const std::string& title, const std::string& ext,
                          const std::string& filter) {
-    TFileDlgParams params;
-    params.Save = true;
-    params.Title = title;
-    params.DefaultExt = ext;
-    params.Filter = filter;
-    params.InitialDir = UserDir;
-    params.OverwritePrompt = true;
-    std::string path;
-    if (!ExecuteFileDialog(params, path))
+    TFileDlg& dlg = Dmodul1->SaveDlg1;
+    dlg.Title = title;
+    dlg.DefaultExt = ext;
+    dlg.Filter = filter;
+    dlg.FilterIndex = 1;
+    dlg.InitialDir = UserDir;
+    dlg.FileName.clear();
+    dlg.Options = ofOverwritePrompt | ofHideReadOnly;
+    if (!dlg.Execute())
         return;
+    const std::string path = dlg.FileName;
     std::string bytes;
     for (const std::string& line : MemoLines())
         bytes += line + "\r\n";

@@ -1,5 +1,6 @@
 #include "ui/Chld1.h"
 
+#include "calib/TauxD.h"
 #include "calib/Tdr.h"
 #include "core/Fyzika.h"
 #include "core/Kuf.h"
@@ -11,21 +12,21 @@
 #include "core/TmerD.h"
 #include "core/gen_m.h"
 #include "ui/Chld1Pic.h"
+#include "ui/Dmodul.h"
 #include "ui/GrD.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/MrkD.h"
 #include "ui/Setup.h"
 #include "ui/TmerD.h"
+#include "ui/UiPrompt.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,20 +118,6 @@ TChild1::TChild1(TForm1& form) : QWidget(nullptr), form_(form) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-
-    ChooseFont = [this](QFont& font) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, this);
-        if (ok)
-            font = chosen;
-        return ok;
-    };
-    ChooseColour = [this](QColor& colour) {
-        const QColor chosen = QColorDialog::getColor(colour, this);
-        if (chosen.isValid())
-            colour = chosen;
-        return chosen.isValid();
-    };
 
     lbTime = MakeLabel("lbTime", 50, 7);
     lbTime->setText("Time");
@@ -699,10 +686,11 @@ void TChild1::RepaintLabels() {
 void TChild1::ChangeLabelFont(QLabel* label) {
     if (!label)
         return;
-    QFont f = label->font();
-    if (!ChooseFont || !ChooseFont(f))
+    TFontDlg& dlg = Dmodul1->FontDlg1;
+    dlg.Font = ToFontRec(label->font());
+    if (!dlg.Execute())
         return;
-    label->setFont(f);
+    label->setFont(ToQFont(dlg.Font));
     label->adjustSize();
     if (label == lbSpePow)
         CopyLayoutToLast();
@@ -711,10 +699,11 @@ void TChild1::ChangeLabelFont(QLabel* label) {
 void TChild1::ChangeLabelColour(QLabel* label) {
     if (!label)
         return;
-    QColor c = label->palette().color(QPalette::Window);
-    if (!ChooseColour || !ChooseColour(c))
+    TColorDlg& dlg = Dmodul1->ColorDlg1;
+    dlg.Color = ToTColor(label->palette().color(QPalette::Window));
+    if (!dlg.Execute())
         return;
-    SetLabelColours(label, c, label->palette().color(QPalette::WindowText));
+    SetLabelColours(label, ToQColor(dlg.Color), label->palette().color(QPalette::WindowText));
     if (label == lbSpePow)
         CopyLayoutToLast();
 }
@@ -963,6 +952,10 @@ TChild1* CreateChild1(TForm1& form) {
             return false;
         Child1->lbSpePow->setVisible(form.ShowSpePow && speActive);
         return Child1->lbSpePow->isVisible();
+    };
+    TdrModeHooks.HidePowerSum = [] {
+        if (Child1)
+            Child1->lbSpePow->hide();
     };
     PointHooks.SpeSumScope = [](TSpeSumScope& scope) {
         if (!Child1)

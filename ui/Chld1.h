@@ -69,10 +69,6 @@ class TChild1 : public QWidget {
     int ChildPopupMenuX = 0, ChildPopupMenuY = 0;
     Extended Psum = 0;
 
-    // The shared font and colour dialogs (false: cancelled); tests replace
-    // them.
-    std::function<bool(QFont& font)> ChooseFont;
-    std::function<bool(QColor& colour)> ChooseColour;
     // Opens the help at a keyword; nothing until the help is installed.
     std::function<void(const std::string& keyword)> Help;
 

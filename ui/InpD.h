@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Symbol of a message box.
 enum class TMsgDlgType { Warning, Error, Information, Confirmation, Custom };
@@ -55,7 +56,22 @@ struct TFileDlgParams {
     std::string FileName;         // name offered, without folder
     bool OverwritePrompt = false; // save: ask before replacing a file
     bool FileMustExist = false;   // open: only existing files
+    bool MultiSelect = false;     // open: several files may be chosen
     int FilterIndex = 1;          // filter offered first, 1-based
+};
+
+// A font as the shared font dialog edits it. Color is a canvas colour
+// (0x00BBGGRR).
+struct TFontRec {
+    std::string Name = "Tahoma";
+    int Size = 8; // points
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    uint32_t Color = 0;
+
+    bool operator==(const TFontRec&) const = default;
 };
 
 // What a handler must do. Texts are 8-bit (Latin-1); "\r\n" breaks lines.
@@ -95,6 +111,29 @@ class TPromptHandler {
         filterIndex = params.FilterIndex;
         return FileDialog(params, path);
     }
+    // As FileDialogFilter, giving back every chosen file (several only when
+    // params.MultiSelect); a handler that picks one file gives back that one.
+    virtual bool FileDialogFiles(const TFileDlgParams& params, std::vector<std::string>& paths,
+                                 int& filterIndex) {
+        std::string one;
+        paths.clear();
+        if (!FileDialogFilter(params, one, filterIndex))
+            return false;
+        paths.push_back(one);
+        return true;
+    }
+    // The shared colour dialog, preset to `color` (0x00BBGGRR). True with the
+    // chosen colour in `color`; false (colour untouched) when cancelled.
+    virtual bool ColorDialog(uint32_t& color) {
+        (void)color;
+        return false;
+    }
+    // The shared font dialog, preset to `font`. True with the chosen font;
+    // false (font untouched) when cancelled.
+    virtual bool FontDialog(TFontRec& font) {
+        (void)font;
+        return false;
+    }
 };
 
 // The quiet default handler (no window installed) never blocks and asks no one:
@@ -103,7 +142,7 @@ class TPromptHandler {
 //    OK, Ignore, No, Cancel, Abort, Yes, Retry (mrOk when it offers none of
 //    them), so "retry?" loops end and destructive questions are declined;
 //  - TimedMessage, Beep and the busy notice do nothing;
-//  - FileDialog is cancelled.
+//  - the file, colour and font dialogs are cancelled.
 
 // Installs a handler (not owned); nullptr restores the quiet default.
 void SetPromptHandler(TPromptHandler* handler);

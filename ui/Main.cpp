@@ -13,20 +13,23 @@
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
+#include "ui/Dmodul.h"
+#include "ui/GrD.h"
 #include "ui/InpD.h"
 #include "ui/MainItems.h"
 #include "ui/SetApply.h"
+#include "ui/TmerD.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -1048,7 +1051,7 @@ const char* const RbwWords[] = {"300 kHz", "10 kHz"};
 const char* const DcOffsWords[] = {"No removal", "Each sweep", "Each point"};
 
 int Width(int trace) {
-    return MainHooks.TraceWidth ? MainHooks.TraceWidth(trace) : 1;
+    return PortWidth[static_cast<std::size_t>(trace)];
 }
 
 } // namespace
@@ -1305,10 +1308,11 @@ void TForm1::InstallOwnCommands() {
     });
     SetCommand("Exit1Click", [this](QAction*) { close(); });
     SetCommand("miFormColorClick", [this](QAction*) {
-        QColor c = MdiArea->background().color();
-        if (!MainHooks.ChooseColour || !MainHooks.ChooseColour(c))
+        TColorDlg& dlg = Dmodul1->ColorDlg1;
+        dlg.Color = ToTColor(MdiArea->background().color());
+        if (!dlg.Execute())
             return;
-        MdiArea->setBackground(c);
+        MdiArea->setBackground(ToQColor(dlg.Color));
         // Nudging the width repaints the client area.
         resize(width() + 1, height());
         resize(width() - 1, height());
@@ -1410,15 +1414,16 @@ void TForm1::InstallDeviceCommands() {
             DeviceViews(d, DevShowChanged);
         });
         SetCommand(colour[d], [d](QAction*) {
-            if (MainHooks.ChooseTraceColour)
-                MainHooks.ChooseTraceColour(d);
+            TColorDlg& dlg = Dmodul1->ColorDlg1;
+            dlg.Color = PortColor[static_cast<std::size_t>(DevTrace[d])];
+            if (dlg.Execute())
+                PortColor[static_cast<std::size_t>(DevTrace[d])] = dlg.Color;
             // Cancelled or not, the legend and traces are drawn again.
             DeviceViews(d, DevPenChanged);
         });
         SetCommand(width[d], [d](QAction*) {
-            const int w = InputIntegerRange("Trace width", Width(DevTrace[d]), 1, 25);
-            if (MainHooks.SetTraceWidth)
-                MainHooks.SetTraceWidth(DevTrace[d], w);
+            PortWidth[static_cast<std::size_t>(DevTrace[d])] =
+                InputIntegerRange("Trace width", Width(DevTrace[d]), 1, 25);
             DeviceViews(d, DevPenChanged);
         });
         SetCommand(aver[d], [d](QAction*) {
@@ -1509,6 +1514,13 @@ void TForm1::InstallDeviceCommands() {
         r->Cal->SwitchRecal(!r->Cal->Recal.IsOn);
         DeviceViews(0, DevCalChanged);
     });
+    // Restoring a calibration's frequencies says so and redraws, from any
+    // menu that offers it.
+    ScaCalHooks.StatusText = [f = QPointer<TForm1>(this)](const std::string& t) {
+        if (f)
+            f->SetPanel(1, t);
+    };
+    ScaCalHooks.Redraw = [] { RedrawAll(3); };
     SetCommand("RstRflCalClick", [](QAction*) {
         RestoreCalFrequencies(CalModRefl);
         DeviceViews(0, DevCalChanged);

@@ -60,20 +60,12 @@ struct TMainHooks {
     std::function<void(const std::string& path)> WriteAutoSetup;
     // Frees the shared dialogs at the end of the close.
     std::function<void()> FreeSharedDialogs;
-    // Pen width of trace 1..6 (default 1).
-    std::function<int(int trace)> TraceWidth;
     // The tracking window is visible (default false).
     std::function<bool()> TrackWindowVisible;
-    // The frame colour was chosen (double click on the frame).
-    std::function<bool(QColor& colour)> ChooseColour;
     // A measuring device (0 reflectometer, 1 scalar, 2 spectrum analyzer)
     // changed; the display, markers and status window follow (see
     // TDeviceEvent).
     std::function<void(int device, int event)> DeviceViews;
-    // The colour dialog for a trace pen (false: cancelled) and the pen
-    // widths kept by the display (trace 1..6).
-    std::function<bool(int device)> ChooseTraceColour;
-    std::function<void(int trace, int width)> SetTraceWidth;
     // Loads the reflectometer's master calibration and applies the setup
     // again; the recalibration procedure's window.
     std::function<void()> LoadMasterCal;

@@ -1,20 +1,25 @@
 #include "ui/UiPrompt.h"
 
 #include "ui/DlgBusyM.h"
+#include "ui/GrD.h"
 #include "ui/InpD.h"
 #include "ui/InputFrm.h"
 #include "ui/MsgFrm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 std::function<void(int)> OnMessageHelp = [](int) {};
 
@@ -40,6 +45,28 @@ QString QtFileFilter(const std::string& filter) {
         out << QStringLiteral("%1 (%2)").arg(caption, patterns);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+QFont ToQFont(const TFontRec& font) {
+    QFont f(QString::fromLatin1(font.Name.c_str()));
+    f.setPointSize(std::max(font.Size, 1));
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
+    f.setStrikeOut(font.StrikeOut);
+    return f;
+}
+
+TFontRec ToFontRec(const QFont& f) {
+    TFontRec r;
+    r.Name = f.family().toLatin1().toStdString();
+    // A font set in pixels has no point size: 96 pixels to the inch.
+    r.Size = f.pointSize() > 0 ? f.pointSize() : std::max(1, (f.pixelSize() * 72 + 48) / 96);
+    r.Bold = f.bold();
+    r.Italic = f.italic();
+    r.Underline = f.underline();
+    r.StrikeOut = f.strikeOut();
+    return r;
 }
 
 namespace {
@@ -174,12 +201,26 @@ class TUiPrompts final : public TPromptHandler {
 
     bool FileDialogFilter(const TFileDlgParams& params, std::string& path,
                           int& filterIndex) override {
+        std::vector<std::string> paths;
+        path.clear();
+        if (!FileDialogFiles(params, paths, filterIndex))
+            return false;
+        path = paths.front();
+        return true;
+    }
+
+    bool FileDialogFiles(const TFileDlgParams& params, std::vector<std::string>& paths,
+                         int& filterIndex) override {
         filterIndex = params.FilterIndex;
+        paths.clear();
         QFileDialog dlg(QApplication::activeWindow(), PromptText(params.Title),
                         QString::fromStdString(params.InitialDir), QtFileFilter(params.Filter));
         dlg.setAcceptMode(params.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(params.Save || !params.FileMustExist ? QFileDialog::AnyFile
-                                                             : QFileDialog::ExistingFile);
+        if (params.Save || !params.FileMustExist)
+            dlg.setFileMode(QFileDialog::AnyFile);
+        else
+            dlg.setFileMode(params.MultiSelect ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
         if (!params.OverwritePrompt)
             dlg.setOption(QFileDialog::DontConfirmOverwrite);
         if (!params.DefaultExt.empty())
@@ -189,13 +230,32 @@ class TUiPrompts final : public TPromptHandler {
         const QStringList filters = dlg.nameFilters();
         if (params.FilterIndex >= 1 && params.FilterIndex <= filters.size())
             dlg.selectNameFilter(filters[params.FilterIndex - 1]);
-        path.clear();
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return false;
         const qsizetype chosen = filters.indexOf(dlg.selectedNameFilter());
         if (chosen >= 0)
             filterIndex = static_cast<int>(chosen) + 1;
-        path = QFileInfo(dlg.selectedFiles().constFirst()).absoluteFilePath().toStdString();
+        for (const QString& f : dlg.selectedFiles())
+            paths.push_back(QFileInfo(f).absoluteFilePath().toStdString());
+        return true;
+    }
+
+    bool ColorDialog(uint32_t& color) override {
+        const QColor chosen = QColorDialog::getColor(ToQColor(color), QApplication::activeWindow());
+        if (!chosen.isValid())
+            return false;
+        color = ToTColor(chosen);
+        return true;
+    }
+
+    bool FontDialog(TFontRec& font) override {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, ToQFont(font), QApplication::activeWindow());
+        if (!ok)
+            return false;
+        const uint32_t colour = font.Color; // the dialog has no colour
+        font = ToFontRec(chosen);
+        font.Color = colour;
         return true;
     }
 };

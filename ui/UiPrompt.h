@@ -2,6 +2,9 @@
 // The prompt handler of the windows: input window, "Wait..." notice, message
 // boxes, the system beep and the "System Busy" notice.
 
+#include "ui/InpD.h"
+
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -19,3 +22,7 @@ QString PromptText(const std::string& text);
 
 // A file filter of caption|pattern pairs as the windows' file dialogs take it.
 QString QtFileFilter(const std::string& filter);
+
+// A font of the shared font dialog as Qt's and back (no colour in a QFont).
+QFont ToQFont(const TFontRec& font);
+TFontRec ToFontRec(const QFont& font);

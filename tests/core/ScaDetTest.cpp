@@ -4,6 +4,7 @@
 #include "core/WinDirs.h"
 #include "support/Near.h"
 #include "support/PromptScript.h"
+#include "support/SharedDialogs.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -409,6 +410,7 @@ TEST(ScaDetImport, FilesThatCannotBeOpened) {
 }
 
 TEST(ScaDetImport, DialogsOfferTheLastFilesAndCancelEndsQuietly) {
+    SharedDialogsUp dialogs;
     UserFolder u;
     const std::string src = u.Put("v.dcl", Dcl);
     const std::string dst = u.home.Path() + "/v.cfg";

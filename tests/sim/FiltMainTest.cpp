@@ -5,6 +5,7 @@
 #include "sim/Filtre.h"
 #include "support/Near.h"
 #include "support/PromptScript.h"
+#include "support/SharedDialogs.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 
@@ -49,6 +50,7 @@ class FiltFormTest : public TempUserDirTest {
 
   private:
     TFilter* saved_ = nullptr;
+    SharedDialogsUp dialogs_;
 };
 
 TEST_F(FiltFormTest, StartsWithItsOwnChoicesAndTheFilterBands) {

@@ -72,6 +72,43 @@ PromptScript& PromptScript::CancelFile() {
     return *this;
 }
 
+PromptScript& PromptScript::Files(const std::vector<std::string>& paths) {
+    Answer a{false, true, mrOk, paths.empty() ? std::string() : paths.front()};
+    a.files = paths;
+    answers_.push_back(a);
+    return *this;
+}
+
+PromptScript& PromptScript::Colour(uint32_t colour) {
+    Answer a{false, false, mrOk, {}};
+    a.dialog = Dlg::Colour;
+    a.colour = colour;
+    answers_.push_back(a);
+    return *this;
+}
+
+PromptScript& PromptScript::CancelColour() {
+    Answer a{false, false, mrCancel, {}};
+    a.dialog = Dlg::Colour;
+    answers_.push_back(a);
+    return *this;
+}
+
+PromptScript& PromptScript::Font(const TFontRec& font) {
+    Answer a{false, false, mrOk, {}};
+    a.dialog = Dlg::Font;
+    a.font = font;
+    answers_.push_back(a);
+    return *this;
+}
+
+PromptScript& PromptScript::CancelFont() {
+    Answer a{false, false, mrCancel, {}};
+    a.dialog = Dlg::Font;
+    answers_.push_back(a);
+    return *this;
+}
+
 std::vector<PromptScript::Prompt> PromptScript::Of(Kind kind) const {
     std::vector<Prompt> out;
     for (const Prompt& p : prompts_)
@@ -126,6 +163,7 @@ int PromptScript::MessageDlg(const std::string& text, TMsgDlgType type, unsigned
     p.buttons = buttons;
     p.helpContext = helpContext;
     if (!answers_.empty() && !answers_.front().isInput && !answers_.front().isFile &&
+        answers_.front().dialog == Dlg::None &&
         (ButtonOf(answers_.front().result) & OfferedButtons(buttons))) {
         p.result = answers_.front().result;
         answers_.pop_front();
@@ -172,6 +210,14 @@ bool PromptScript::FileDialog(const TFileDlgParams& params, std::string& path) {
 
 bool PromptScript::FileDialogFilter(const TFileDlgParams& params, std::string& path,
                                     int& filterIndex) {
+    std::vector<std::string> paths;
+    const bool ok = FileDialogFiles(params, paths, filterIndex);
+    path = ok ? paths.front() : std::string();
+    return ok;
+}
+
+bool PromptScript::FileDialogFiles(const TFileDlgParams& params, std::vector<std::string>& paths,
+                                   int& filterIndex) {
     Prompt p;
     p.kind = Kind::File;
     p.caption = params.Title;
@@ -182,12 +228,52 @@ bool PromptScript::FileDialogFilter(const TFileDlgParams& params, std::string& p
         p.answer = p.result == mrOk ? answers_.front().text : std::string();
         if (p.result == mrOk && answers_.front().filterIndex > 0)
             filterIndex = answers_.front().filterIndex;
+        paths.clear();
+        if (p.result == mrOk) {
+            paths = answers_.front().files;
+            if (paths.empty())
+                paths.push_back(p.answer);
+        }
         answers_.pop_front();
     } else {
         p.result = mrCancel;
         p.expected = false;
+        paths.clear();
     }
-    path = p.answer;
+    prompts_.push_back(p);
+    return p.result == mrOk;
+}
+
+bool PromptScript::ColorDialog(uint32_t& colour) {
+    Prompt p;
+    p.kind = Kind::Colour;
+    p.colour = colour;
+    p.result = mrCancel;
+    if (!answers_.empty() && answers_.front().dialog == Dlg::Colour) {
+        p.result = answers_.front().result;
+        if (p.result == mrOk)
+            colour = answers_.front().colour;
+        answers_.pop_front();
+    } else {
+        p.expected = false;
+    }
+    prompts_.push_back(p);
+    return p.result == mrOk;
+}
+
+bool PromptScript::FontDialog(TFontRec& font) {
+    Prompt p;
+    p.kind = Kind::Font;
+    p.font = font;
+    p.result = mrCancel;
+    if (!answers_.empty() && answers_.front().dialog == Dlg::Font) {
+        p.result = answers_.front().result;
+        if (p.result == mrOk)
+            font = answers_.front().font;
+        answers_.pop_front();
+    } else {
+        p.expected = false;
+    }
     prompts_.push_back(p);
     return p.result == mrOk;
 }

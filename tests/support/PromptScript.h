@@ -23,7 +23,7 @@
 
 class PromptScript final : public TPromptHandler {
   public:
-    enum class Kind { Input, Message, Timed, Beep, BusyOpen, BusyClose, File };
+    enum class Kind { Input, Message, Timed, Beep, BusyOpen, BusyClose, File, Colour, Font };
 
     struct Prompt {
         Kind kind = Kind::Message;
@@ -39,6 +39,8 @@ class PromptScript final : public TPromptHandler {
         std::string answer;   // text given back (input prompts)
         bool expected = true; // false: answered like the quiet default
         TFileDlgParams file;  // settings of a file dialog
+        uint32_t colour = 0;  // colour dialog: the colour it was preset to
+        TFontRec font;        // font dialog: the font it was preset to
     };
 
     PromptScript();
@@ -58,6 +60,15 @@ class PromptScript final : public TPromptHandler {
     // left selected.
     PromptScript& File(const std::string& path, int filterIndex);
     PromptScript& CancelFile();
+    // Next file dialog: these files chosen (the first is the path given back
+    // to a one-file caller).
+    PromptScript& Files(const std::vector<std::string>& paths);
+    // Next colour dialog: this colour chosen / cancelled.
+    PromptScript& Colour(uint32_t colour);
+    PromptScript& CancelColour();
+    // Next font dialog: this font chosen / cancelled.
+    PromptScript& Font(const TFontRec& font);
+    PromptScript& CancelFont();
 
     const std::vector<Prompt>& Prompts() const { return prompts_; }
     // Prompts of one kind, in order.
@@ -79,14 +90,23 @@ class PromptScript final : public TPromptHandler {
     bool FileDialog(const TFileDlgParams& params, std::string& path) override;
     bool FileDialogFilter(const TFileDlgParams& params, std::string& path,
                           int& filterIndex) override;
+    bool FileDialogFiles(const TFileDlgParams& params, std::vector<std::string>& paths,
+                         int& filterIndex) override;
+    bool ColorDialog(uint32_t& colour) override;
+    bool FontDialog(TFontRec& font) override;
 
   private:
+    enum class Dlg { None, Colour, Font };
     struct Answer {
         bool isInput = false;
         bool isFile = false;
         int result = mrNone;
         std::string text;
         int filterIndex = 0; // 0: the dialog's own
+        Dlg dialog = Dlg::None;
+        uint32_t colour = 0;
+        TFontRec font;
+        std::vector<std::string> files; // several files chosen
     };
     std::deque<Answer> answers_;
     std::vector<Prompt> prompts_;

@@ -14,6 +14,7 @@
 #include "ui/Main.h"
 #include "ui/MrkD.h"
 #include "ui/TmerD.h"
+#include "ui/UiPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -477,24 +478,25 @@ TEST_F(GraphWindow, InformationLabelsAreDraggedAndRestyled) {
     EXPECT_EQ(form->LastGenPowTop, dropped.y());
     EXPECT_NE(dropped, QPoint(150, 7));
 
-    child->ChooseColour = [](QColor& c) {
-        c = QColor(0, 0, 255);
-        return true;
-    };
-    child->ChooseFont = [](QFont& f) {
-        f.setPointSize(20);
-        f.setBold(false);
-        return true;
-    };
+    PromptScript script;
+    TFontRec bigger = ToFontRec(child->lbSpePow->font());
+    bigger.Size = 20;
+    bigger.Bold = false;
+    script.Font(bigger).Colour(0xFF0000); // in menu order; blue as 0x00BBGGRR
     for (QAction* a : child->pmSpePow->actions()) {
         if (a->text() == "C&olor..." || a->text() == "&Font...")
             a->trigger();
     }
-    EXPECT_EQ(form->LastSpePowColor, 0xFF0000); // blue as 0x00BBGGRR
+    EXPECT_TRUE(script.AllAnswered());
+    ASSERT_EQ(script.Of(PromptScript::Kind::Colour).size(), 1u);
+    // The dialog starts from the label's own grey.
+    EXPECT_EQ(script.Of(PromptScript::Kind::Colour)[0].colour, 0xC0C0C0u);
+    EXPECT_TRUE(script.Of(PromptScript::Kind::Font)[0].font.Bold);
+    EXPECT_EQ(form->LastSpePowColor, 0xFF0000);
     EXPECT_EQ(form->LastSpePowFontSize, 20);
     EXPECT_FALSE(form->LastSpePowFontBold);
     // Cancelled dialogs change nothing.
-    child->ChooseColour = [](QColor&) { return false; };
+    script.CancelColour();
     for (QAction* a : child->pmSpePow->actions()) {
         if (a->text() == "C&olor...")
             a->trigger();

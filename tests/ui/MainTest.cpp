@@ -10,17 +10,21 @@
 #include "support/ItemState.h"
 #include "support/KufRig.h"
 #include "support/PromptScript.h"
+#include "support/SharedDialogs.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
+#include "ui/TmerD.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTest>
 
 #include <QToolBar>
 #include <algorithm>
@@ -441,6 +445,7 @@ class MainFormTest : public ::testing::Test {
 
   private:
     TKuf* saved_ = nullptr;
+    SharedDialogsUp dialogs_;
 };
 
 TEST_F(MainFormTest, RunInterlockLeavesOnlyTheRunMenuAndButton) {
@@ -912,6 +917,73 @@ TEST_F(MainFormTest, KeepOneDeviceActive) {
         const char* buttons[] = {"sbDevRfl", "sbDevSca", "sbDevSpe"};
         EXPECT_EQ(I(buttons[c.device])->isChecked(), c.after);
     }
+}
+
+// Each device's pen: the shared colour dialog starts from the device's
+// colour and OK stores the choice; the width input stores its answer. Cancel
+// keeps the pen, and the legend and traces are drawn again either way.
+TEST_F(MainFormTest, DevicePenColourAndWidthFromTheDeviceMenu) {
+    struct Case {
+        const char* colourItem;
+        const char* widthItem;
+        int device, trace;
+    };
+    const Case cases[] = {
+        {"RfColor", "miRflWidth", 0, 1},
+        {"SkColor", "miScaWidth", 1, 5},
+        {"SpColor", "miSpeWidth", 2, 6},
+    };
+    const auto colours = PortColor;
+    const auto widths = PortWidth;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colourItem);
+        const std::size_t t = static_cast<std::size_t>(c.trace);
+        PortColor[t] = 0x0000FF;
+        PortWidth[t] = 1;
+        std::vector<std::pair<int, int>> events;
+        MainHooks.DeviceViews = [&](int d, int e) { events.emplace_back(d, e); };
+        PromptScript script;
+        script.Colour(0x00FF00).CancelColour().Text("7").Text("40");
+        I(c.colourItem)->trigger();
+        EXPECT_EQ(PortColor[t], 0x00FF00u);
+        I(c.colourItem)->trigger();
+        EXPECT_EQ(PortColor[t], 0x00FF00u);
+        I(c.widthItem)->trigger();
+        EXPECT_EQ(PortWidth[t], 7);
+        I(c.widthItem)->trigger();
+        EXPECT_EQ(PortWidth[t], 25);
+        EXPECT_TRUE(script.AllAnswered());
+        const auto shown = script.Of(PromptScript::Kind::Colour);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].colour, 0x0000FFu);
+        EXPECT_EQ(shown[1].colour, 0x00FF00u);
+        const auto inputs = script.Of(PromptScript::Kind::Input);
+        ASSERT_EQ(inputs.size(), 2u);
+        EXPECT_EQ(inputs[0].text.rfind("Trace width", 0), 0u);
+        EXPECT_EQ(inputs[1].deflt, "7");
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::make_pair(c.device, 3)), 4);
+    }
+    PortColor = colours;
+    PortWidth = widths;
+}
+
+// The frame colour: a double click on the frame's background and the Window
+// menu's item open the shared colour dialog at the frame's colour.
+TEST_F(MainFormTest, FrameColourByDoubleClickAndMenu) {
+    form->show();
+    PromptScript script;
+    script.Colour(0x0000FF).CancelColour().Colour(0x00FF00);
+    QTest::mouseDClick(form->MdiArea->viewport(), Qt::LeftButton);
+    EXPECT_EQ(form->MdiArea->background().color(), QColor(255, 0, 0));
+    I("MainFormColor1")->trigger();
+    EXPECT_EQ(form->MdiArea->background().color(), QColor(255, 0, 0));
+    I("MainFormColor1")->trigger();
+    EXPECT_EQ(form->MdiArea->background().color(), QColor(0, 255, 0));
+    EXPECT_TRUE(script.AllAnswered());
+    const auto shown = script.Of(PromptScript::Kind::Colour);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].colour, 0xFFFF00u); // aqua at start
+    EXPECT_EQ(shown[1].colour, 0x0000FFu);
 }
 
 TEST_F(MainFormTest, AveragingInputClampsToItsRange) {
