@@ -853,6 +853,24 @@ void InstallTdrHooks() {
         t.Prepare(t.MethodFT, t.Window, t.ResRe.data(), t.ResIm.data(), t.WinTab.data());
         ComputeAndShow(t);
     };
+    // The results export: the time-domain rows, and the spectrum the
+    // transform took for the frequency-domain block.
+    ResultHooks.TdrResultPoints = [] {
+        return TdrObj && TdrObj->ValidC ? static_cast<int32_t>(TdrObj->XCount) : 0;
+    };
+    ResultHooks.TdrSpectrum = [](std::vector<complex>& bins, int32_t& step) {
+        if (!TdrObj || !TdrObj->ValidS)
+            return false;
+        const TTdr& t = *TdrObj;
+        const std::size_t n = std::min({static_cast<std::size_t>(std::max(t.LastBin, 0)) + 1,
+                                        t.SpecRe.size(), t.SpecIm.size()});
+        bins.resize(n);
+        for (std::size_t k = 0; k < n; ++k)
+            bins[k] = {t.SpecRe[k], t.SpecIm[k]};
+        step = t.Fstep;
+        return n > 0;
+    };
+    DisplHooks.TdrEnvelopeOn = [] { return TdrObj && TdrObj->DataManip == 1; };
     TdrHooks.ClearShownPoints = [] { SetShownPoints(0); };
     TdrHooks.XToPixel = [](Extended x) { return XToPixel(x); };
     TdrHooks.YToPixel = [](Extended y) { return YToPixel(y); };

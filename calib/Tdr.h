@@ -377,7 +377,8 @@ extern TTdr* TdrObj;
 // a run, the reset after a band too narrow) and of Autoscale (the X values)
 // on TdrObj and DisplObj; connects the object's display hooks (shown
 // points, pixels, screen columns) and TDR mode's graph steps to the redraw
-// routines. The marker, status-window, automatic-run, progress-bar,
+// routines; gives the results export its time-domain rows and the spectrum
+// of the transform. The marker, status-window, automatic-run, progress-bar,
 // power-sum label and menu hooks are the business of those units.
 void InstallTdrHooks();
 

@@ -106,8 +106,7 @@ void InstallSetupCommands(TForm1& form) {
         const bool cal = KufObj && KufObj->Refl && KufObj->Refl->CalOK;
         for (const char* name : {"TDR2", "FindExt1", "MrkRLC"})
             SetEnabled(*f, name, cal);
-        const bool tdr = MainHooks.IsTdrDisplay && MainHooks.IsTdrDisplay();
-        f->NastavRozneMenuPreTdr(tdr);
+        f->NastavRozneMenuPreTdr(TdrDisplayShown());
         SetChecked(*f, "miOneShot", OneShot);
         SetChecked(*f, "sbClear", ClearBeforeRun);
         SetChecked(*f, "sbMaxHold", MaxHold);

@@ -12,6 +12,7 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "core/Spe_m.h"
+#include "core/Sweeps.h"
 #include "core/TmerD.h"
 #include "ui/GrD.h"
 #include "ui/InpD.h"
@@ -869,4 +870,36 @@ void FinishTdr(bool save) {
     }
     t.SetError(0);
     SetShownPoints(t.ValidC ? t.XCount : 0);
+}
+
+void InstallStoredSweepHooks() {
+    DisplayHooks.StoredSweepsEnabled = [](bool enabled) {
+        if (MemSweeps)
+            MemSweeps->Enabled = enabled;
+        if (!enabled && RefTrace)
+            RefTrace->ShowMe = false;
+    };
+    DisplayHooks.ConvertStoredSweeps = [] {
+        if (!DisplObj)
+            return;
+        TSweepView v;
+        v.Fdelit = FreqDivisor;
+        v.Xlin = D().CurX().Blin;
+        v.IsLocus = D().IsRoundDisplay();
+        v.DisTyp = D().Typ;
+        v.Prevod = YFactor;
+        v.Shown = ActiveTraces;
+        if (RefTrace)
+            RefTrace->GrConv(v);
+        if (MemSweeps)
+            MemSweeps->GrConverAll(v);
+    };
+    DisplayHooks.DrawStoredSweeps = [] {
+        if (!GraphCanvas)
+            return;
+        if (RefTrace && RefTrace->ShowMe)
+            RefTrace->Kresli(ActiveTraces);
+        if (MemSweeps && MemSweeps->Enabled && MemSweeps->IsActive)
+            MemSweeps->KresliAll(ActiveTraces);
+    };
 }

@@ -178,3 +178,9 @@ extern bool ClearBeforeRun;
 // Wires the sweep loop's and the per-point processing's display hooks to
 // these routines.
 void InstallDisplayIntoSweep();
+// Wires the stored-sweep hooks to the reference trace and the memory sweeps
+// (core/Sweeps): usable with a frequency X axis or a round chart (the
+// reference trace is hidden otherwise), converted with the display's world
+// window, drawn reference first and the memory sweeps in list order over it
+// while the store is usable and active. From CreateGlobals.
+void InstallStoredSweepHooks();
