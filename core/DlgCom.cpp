@@ -313,7 +313,11 @@ void TDlgComPort::bAutoFindClick() {
     CitajForm();
     int32_t e = 7;
     for (int32_t idx : SearchOrder) {
-        QCoreApplication::processEvents();
+        // Stop and a close take effect between attempts.
+        if (MauxHooks.ProcessEvents)
+            MauxHooks.ProcessEvents();
+        else
+            QCoreApplication::processEvents();
         if (DoStop)
             break;
         SpdIndex = idx;

@@ -12,16 +12,19 @@
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
 #include "core/TmerD.h"
+#include "core/TrkFrm.h"
 #include "core/gen_m.h"
 #include "support/EmuLink.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
+#include "ui/IniFile.h"
 #include "ui/Main.h"
 #include "ui/StatFrm.h"
 #include "ui/TmerD.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -471,6 +474,30 @@ TEST(DevCmds, ATrackingRangeThatCannotBeMetIsReportedOnceAndKept) {
     EXPECT_EQ(msgs[0], ErrorText(KufObj->CommonRange()));
     EXPECT_EQ(msgs[1], msgs[0]);
     EXPECT_NE(KufObj->CommonRange(), 0);
+}
+
+TEST(DevCmds, TheTrackingWindowFollowsTheModeAndItsItemShowsIt) {
+    Rig rig;
+    TIniFile layout(rig.link.UserDir() + "layout.ini");
+    layout.WriteBool("TrackFrm", "Visible", false);
+    rig.form->AutoIniFile = std::make_unique<TIniFile>(rig.link.UserDir() + "layout.ini");
+    ASSERT_NE(CreateTrackWindow(*rig.form), nullptr);
+    EXPECT_FALSE(TrackFrm->isVisible());
+    rig.Item("miTrkStp")->trigger();
+    EXPECT_TRUE(TrackFrm->isVisible());
+    EXPECT_TRUE(MainHooks.TrackWindowVisible());
+    rig.Item("miTrkHarm")->trigger();
+    EXPECT_TRUE(TrackFrm->rgItems[2]->isChecked());
+    rig.Item("miTrkStp")->trigger();
+    EXPECT_FALSE(TrackFrm->isVisible());
+    // Its layout section is written at close.
+    TIniFile out(rig.link.UserDir() + "out.ini");
+    for (const TLayoutWriter& w : rig.form->LayoutWriters)
+        if (w.Section == "TrackFrm")
+            w.Write(out);
+    EXPECT_FALSE(out.ReadBool("TrackFrm", "Visible", true));
+    EXPECT_EQ(out.ReadInteger("TrackFrm", "Top", -1), TrackFrm->y());
+    delete TrackFrm;
 }
 
 TEST(DevCmds, OpeningAModeSubMenuLeavesTrackingAlone) {

@@ -1,0 +1,114 @@
+// The power meter window and the port dialog in the simulation edition: a
+// sweep in power-meter mode shows the model's level, zeroing needs no
+// instrument, and the port dialog connects at once.
+
+#include "SimSystem.h"
+#include "core/Det0.h"
+#include "core/DlgCom.h"
+#include "core/PwmFrm.h"
+#include "core/RS232.h"
+#include "core/ScaDet.h"
+#include "core/Spe_m.h"
+#include "core/TmerD.h"
+#include "sim/Model.h"
+#include "support/PromptScript.h"
+#include "support/UiApp.h"
+#include "ui/DevCmds.h"
+#include "ui/Main.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct WidgetAppFirst {
+    WidgetAppFirst() { UiApp(); }
+};
+
+struct SimPwmRig {
+    WidgetAppFirst app;
+    SimSystem sys;
+    std::unique_ptr<TForm1> form;
+    PromptScript prompts;
+    TModelSetup savedModel;
+
+    SimPwmRig() {
+        TKuf& k = sys.K();
+        k.Refl->Active = false;
+        k.Spe->Active = false;
+        k.Skalar->Active = true;
+        k.UpdateMode();
+        k.ResetPlans();
+        savedModel = *ModelObj;
+        ModelObj->Typ = ModelConst;
+        ModelObj->RconstMag = 1;
+        ModelObj->TrUncert = 0;
+        PwmExtraCorr = false;
+        OneShot = true;
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        InstallDevCmds(*form);
+        SweepHooks.RunControls = [this](bool running) { form->RunControls(running); };
+        SweepHooks.AnyTraceShown = [] { return true; };
+        CreatePowerMeterWindow(*form);
+    }
+    ~SimPwmRig() {
+        delete PwmForm;
+        Form1 = nullptr;
+        form.reset();
+        static_cast<TModelSetup&>(*ModelObj) = savedModel;
+        MainHooks = TMainHooks{};
+        SweepHooks = TSweepHooks{};
+        PointHooks = TPointHooks{};
+        OneShot = false;
+        PwmExtraCorr = true;
+    }
+};
+
+TEST(PwmFrmSim, ASweepShowsTheModelsLevelWithTheOffset) {
+    SimPwmRig rig;
+    TSkalar& sk = *KufObj->Skalar;
+    sk.Zeroed = false;
+    rig.form->Command("PowMtr1Click");
+    ASSERT_TRUE(PwmForm->isVisible());
+    // The run asks for zeroing first; the model's zeroing always completes.
+    rig.prompts.Button(mrYes).Button(mrYes);
+    PwmForm->edOfs->setText("-2");
+    PwmForm->bPwmStart->click();
+    EXPECT_TRUE(sk.Zeroed);
+    Extended last = 0;
+    ASSERT_TRUE(PwmForm->LastReading(last));
+    // Const model of power ratio 1: the scalar detector sees 0.7 V.
+    const Extended want = DetLawVoltToDb(sk.Det->Law, 0.7L) + sk.Det->FreqCorr - 2;
+    EXPECT_NEAR(double(last), double(want), 1e-9);
+    EXPECT_EQ(PwmForm->bPwmStart->text(), "&Start");
+    EXPECT_EQ(PwmForm->bZero->text(), "&Zero");
+}
+
+TEST(PwmFrmSim, ThePortDialogConnectsAtOnceAndAutoFindTakesTheFirstRate) {
+    SimPwmRig rig;
+    InitRs232Obj(0);
+    TDlgComPort d;
+    d.bConnectClick();
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(d.lbMsg->text().toStdString(), "CONNECTION ESTABLISHED");
+    d.cbBaudRate->setCurrentText("9600");
+    EXPECT_FALSE(d.Connected);
+    QElapsedTimer t;
+    t.start();
+    d.bAutoFindClick();
+    EXPECT_GE(t.elapsed(), 500);
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(d.cbBaudRate->currentText(), "115200");
+    d.bContinueClick();
+    EXPECT_EQ(d.result(), mrOk);
+}
+
+} // namespace
