@@ -1,4 +1,5 @@
 #include "ui/DevCmds.h"
+#include "ui/HelpPages.h"
 
 #include "calib/ScaCal.h"
 #include "core/Daq_m.h"
@@ -362,6 +363,7 @@ TTrackFrm* CreateTrackWindow(TForm1& form) {
         SpeRowsAll();
     };
     l.RetuneFrequencies = [] { RetuneFrequencies(); };
+    l.Help = [](const std::string& keyword) { ShowHelp(keyword); };
     TrackFrm = new TTrackFrm(l, &form);
     QObject::connect(TrackFrm, &QObject::destroyed, [] { TrackFrm = nullptr; });
     if (const TIniFile* ini = form.AutoIniFile.get())

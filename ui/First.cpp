@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "calib/DlgEta.h"
+#include "calib/RclFrm.h"
 #include "calib/ScCalFrm.h"
 #include "calib/Tdr.h"
 #include "core/DlgCom.h"
@@ -17,14 +18,14 @@
 #include "core/Maux.h"
 #include "core/NewRut.h"
 #include "core/PwmFrm.h"
-#include "core/TrkFrm.h"
 #include "core/TmerD.h"
+#include "core/TrkFrm.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/CalibCmds.h"
 #include "ui/DbgFrm.h"
-#include "ui/DispCmds.h"
 #include "ui/DevCmds.h"
+#include "ui/DispCmds.h"
 #include "ui/Displ.h"
 #include "ui/DlgAbout.h"
 #include "ui/DlgBusyM.h"
@@ -33,6 +34,7 @@
 #include "ui/DlgScale.h"
 #include "ui/DlgViewF.h"
 #include "ui/FileCmds.h"
+#include "ui/HelpPages.h"
 #include "ui/InpD.h"
 #include "ui/InputFrm.h"
 #include "ui/Main.h"
@@ -46,6 +48,7 @@
 #include "ui/TdrCmds.h"
 #include "ui/TmerD.h"
 #include "ui/UiPrompt.h"
+#include "ui/WinCmds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -238,6 +241,21 @@ TWindowMakers SharedWindowMakers() {
     return m;
 }
 
+void ConnectHelp(const std::string& exeDir) {
+    SetHelpFolder(exeDir + "help/");
+    const auto help = [](const std::string& keyword) { ShowHelp(keyword); };
+    OnMessageHelp = [](int context) { ShowHelp(HelpContextKeyword(context)); };
+    DispCmdHooks.ShowHelp = help;
+    DlgComHelp = help;
+    WizardHooks.Help = help;
+    if (Child1)
+        Child1->Help = help;
+    if (DlgFre)
+        DlgFre->Help = help;
+    if (ResonForm)
+        ResonForm->Help = help;
+}
+
 std::vector<std::string> CreateProgramWindows(TForm1& form) {
     TWindowMakers makers = SharedWindowMakers();
     AddEditionWindowMakers(makers);
@@ -389,6 +407,8 @@ int RunProgram(int argc, char** argv) {
     if (!s.Caption.empty())
         form->setWindowTitle(QString::fromLatin1(s.Caption.c_str()));
     CreateProgramWindows(*form);
+    InstallWindowCommands(*form);
+    ConnectHelp(exeDir);
     form->EnableDevButtons();
     form->PressDevButtons();
     if (AutoRun) {

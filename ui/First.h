@@ -36,3 +36,7 @@ TWindowMakers SharedWindowMakers();
 // (EditionWindowOrder, ui/MainEdition.h); a name this build has no maker for
 // is skipped. Returns the class names of the windows made, in order.
 std::vector<std::string> CreateProgramWindows(TForm1& form);
+
+// Every help button, menu and message box of the windows made opens the
+// help pages of the program folder's "help/".
+void ConnectHelp(const std::string& exeDir);
