@@ -294,6 +294,28 @@ void NoScalar(Rig&) {
     KufObj->Skalar->Active = false;
 }
 
+// The status window's generator rows run the generator command with the
+// tag 10 x generator + row; rows 2 and 3 step the power by the system's
+// step (0.1 dB).
+TEST(DevCmds, StatusRowsStepTheGeneratorPower) {
+    struct Case {
+        int tag;
+        int gen;
+        float want;
+    };
+    for (const Case& c : {Case{2, 0, 0.1f}, Case{3, 0, -0.1f}, Case{12, 1, 0.1f}}) {
+        SCOPED_TRACE(c.tag);
+        Rig rig;
+        QAction row;
+        row.setData(c.tag);
+        rig.form->Command("miGenFrClick", &row);
+        EXPECT_EQ(rig.Emu().CodesSeen(), (Codes{8, 7})) << rig.Emu().Log();
+        EXPECT_FLOAT_EQ(rig.Emu().Gen(c.gen).Power, c.want);
+        EXPECT_FLOAT_EQ(float(GenPow[c.gen]), c.want);
+        EXPECT_EQ(rig.Status(c.gen == 0 ? PgGen : PgGen1, 1), TGen::PowerToText(c.want));
+    }
+}
+
 TEST(DevCmds, ConverterAndOffsetRemoval) {
     RunRows({
         {"automatic ranging off", "miArng", NoScalar, nullptr, Codes{51},
