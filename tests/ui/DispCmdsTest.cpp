@@ -8,6 +8,7 @@
 #include "calib/Tdr.h"
 #include "core/Globals.h"
 #include "core/Kuf.h"
+#include "core/NewStr.h"
 #include "core/Spe_m.h"
 #include "core/TauxD.h"
 #include "core/TmerD.h"
@@ -17,6 +18,7 @@
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/Displ.h"
+#include "ui/DlgMrk.h"
 #include "ui/GrD.h"
 #include "ui/Main.h"
 #include "ui/MrkD.h"
@@ -27,10 +29,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -291,6 +298,96 @@ TEST_F(DisplayChange, ASetupThatChangesTheTypeShowsTheMarkersOfTheNextSweep) {
         }
         EXPECT_FALSE(rig.Save(c.picture).empty());
     }
+}
+
+TEST_F(DisplayChange, UnitItemsChangeTheUnitOfTheReadouts) {
+    TypeItem(DtLogPower)->trigger();
+    const TUnits& u = TypeUnits[DtLogPower];
+    ASSERT_GT(u.Pocet, 1);
+    QAction unit;
+    unit.setData(1);
+    form->Command("UnitsItemClick", &unit);
+    EXPECT_EQ(DisplObj->CurY().Nunit, 1);
+    // A decibel unit adds its offset to the level the marker reads.
+    EXPECT_EQ(MrkValue[3], SpeLevel(80) + u.Prevod[1]);
+    unit.setData(u.Pocet);
+    form->Command("UnitsItemClick", &unit);
+    EXPECT_EQ(DisplObj->CurY().Nunit, 1);
+}
+
+TEST_F(DisplayChange, RlcReadoutOfTheSmithChart) {
+    TypeItem(DtZSmith)->trigger();
+    const int row = MrkTable.Riad[1];
+    EXPECT_EQ(Shown(3, 0), "Re Z");
+    form->Command("MrkRLCClick", form->Item("MrkRLC"));
+    EXPECT_TRUE(MrkSet.Brlc);
+    EXPECT_EQ(Shown(3, 0), "R (ohm)");
+    EXPECT_EQ(Shown(4, 0), "L (nH)");
+    const cplx G = Gamma(10);
+    const cplx z = (1.0L + G) / (1.0L - G);
+    const long double f = 11e6L; // point 10
+    const long double nH = 50 * z.imag() / (2e-9L * Pi * f);
+    EXPECT_EQ(MrkVal1Text[1], FloatToTextSig(50 * z.real(), 2));
+    EXPECT_EQ(Shown(3, row), MrkVal1Text[1]);
+    EXPECT_NEAR(static_cast<double>(MrkValue[1]), static_cast<double>(nH),
+                1e-9 * std::fabs(static_cast<double>(nH)));
+    form->Command("MrkRLCClick", form->Item("MrkRLC"));
+    EXPECT_EQ(Shown(3, 0), "Re Z");
+    EXPECT_EQ(Shown(3, row), Fix(z.real(), 3));
+}
+
+TEST_F(DisplayChange, MarkerCommandsOfTheMenu) {
+    struct Step {
+        const char* command;
+        int tag;
+        std::vector<int> on; // markers on afterwards
+        int active;
+    } steps[] = {
+        {"LastMrkOffClick", 0, {1, 2}, 2},
+        {"Mrk11Click", 5, {1, 2, 3, 4, 5}, 5},
+        {"Mrk11Click", 2, {1, 2, 3, 4, 5}, 2},
+        {"NextOnClick", 0, {1, 2, 3, 4, 5, 6}, 2},
+        {"AllMrkOnClick", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9},
+        {"AllMrkOffClick", 0, {}, 9},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.command) + " " + std::to_string(s.tag));
+        QAction item;
+        item.setData(s.tag);
+        form->Command(s.command, &item);
+        std::vector<int> on;
+        for (int n = 1; n <= 9; ++n)
+            if (MrkSet.IsOn[n])
+                on.push_back(n);
+        EXPECT_EQ(on, s.on);
+        EXPECT_EQ(MrkSet.Act, s.active);
+        EXPECT_EQ(MrkForm->sgMrk->rowCount(), std::max<int>(static_cast<int>(on.size()) + 1, 2));
+    }
+    const bool impress = MrkImpress;
+    form->Command("MrkImprClick", form->Item("MrkImpr"));
+    EXPECT_EQ(MrkImpress, !impress);
+    // The View and Markers items close and open the markers window.
+    form->Command("ViewMrkClick");
+    EXPECT_FALSE(MrkForm->isVisible());
+    form->Command("ViewMrkClick");
+    EXPECT_TRUE(MrkForm->isVisible());
+}
+
+TEST_F(DisplayChange, ManagerChangesAreDrawnWhenItCloses) {
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TDlgMark*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->Panels[5].On->click();
+        d->BOk->click();
+    });
+    form->Command("miMrkMngrClick");
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(MrkSet.IsOn[n]);
+        EXPECT_GE(DrawnY[n], 0);
+        EXPECT_EQ(DrawnX[n], TraceScreenX[MarkerIndex[n]]);
+    }
+    EXPECT_EQ(MrkForm->sgMrk->rowCount(), 6);
 }
 
 // Every item of the Display, Scale and Markers menus and the scale buttons
