@@ -203,6 +203,13 @@ const std::string& TSweeps::ItemText(int32_t i) const {
     return i >= 0 && i < Count() ? items_[static_cast<std::size_t>(i)].first : none;
 }
 
+bool TSweeps::SetItemText(int32_t i, const std::string& text) {
+    if (i < 0 || i >= Count())
+        return false;
+    items_[static_cast<std::size_t>(i)].first = text;
+    return true;
+}
+
 bool TSweeps::Append(std::unique_ptr<TOneSweep> sweep, const std::string& text) {
     if (!sweep || Count() >= SweepsMax)
         return false;

@@ -101,6 +101,9 @@ class TSweeps {
     // The sweep of item i, nullptr outside 0..Count-1.
     TOneSweep* Item(int32_t i);
     const std::string& ItemText(int32_t i) const;
+    // The list text of item i (the comment as the list shows it); false
+    // outside 0..Count-1.
+    bool SetItemText(int32_t i, const std::string& text);
 
     // Adds a sweep from the buffers with comment s (also LastInfo and the
     // item text), the next palette colour (AutoColors) or LastColor, and

@@ -1,15 +1,21 @@
 #include "ui/FileCmds.h"
 
+#include "calib/TauxD.h"
 #include "calib/Tdr.h"
+#include "core/Kuf.h"
 #include "core/Maux.h"
 #include "core/NewStr.h"
 #include "core/TauxD.h"
 #include "core/WinDirs.h"
 #include "ui/AutoRun.h"
 #include "ui/Displ.h"
+#include "ui/Dmodul.h"
 #include "ui/InpD.h"
+#include "ui/TmerD.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -115,4 +121,162 @@ int UploadServer() {
     if (FileCmdHooks.ClearStatusBar)
         FileCmdHooks.ClearStatusBar();
     return r == 0 ? mrAbort : mrIgnore;
+}
+
+// --- File menu ------------------------------------------------------------
+
+namespace {
+
+bool TdrShown() {
+    return DisplObj && DisplObj->IsTdrDisplay();
+}
+
+void ClearBar() {
+    if (FileCmdHooks.ClearStatusBar)
+        FileCmdHooks.ClearStatusBar();
+}
+
+} // namespace
+
+void InstallResultsIntoDisplay() {
+    ResultHooks.SetShownPoints = [](int32_t n) { SetShownPoints(n); };
+    ResultHooks.RedrawAll = [](int32_t mode) { RedrawAll(mode); };
+}
+
+void SaveResultsCommand() {
+    // The keys and the tool button run this without the menu's refresh, so
+    // the menu's enabling is checked here again.
+    const bool something = TdrShown() ? TdrObj && TdrObj->ValidC : KufObj && KufObj->MeasCount != 0;
+    if (something)
+        SaveResults(false);
+}
+
+void LoadResultsCommand() {
+    if (TdrShown()) {
+        LoadTdrData(true);
+        return;
+    }
+    bool ok = false;
+    SaveLoadMeasData(true, false, BidPath, ok);
+}
+
+void OpenUserFolder() {
+    const QUrl url = QUrl::fromLocalFile(QString::fromLocal8Bit(UserDir.c_str()));
+    const std::string text = url.toString(QUrl::FullyEncoded).toStdString();
+    const bool opened =
+        FileCmdHooks.OpenUrl ? FileCmdHooks.OpenUrl(text) : QDesktopServices::openUrl(url);
+    if (!opened)
+        ShowMessage("Cannot open the folder " + UserDir);
+}
+
+// --- Transfers --------------------------------------------------------------
+
+bool IsDosFileName(const std::string& name) {
+    static const std::string extra = "!#$%&'()-@^_`{}~";
+    const std::size_t dot = name.find('.');
+    const std::string base = name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 ||
+        (dot != std::string::npos && ext.empty()))
+        return false;
+    for (const std::string* part : {&base, &ext})
+        for (const char c : *part) {
+            const auto u = static_cast<unsigned char>(c);
+            if (!std::isalnum(u) && extra.find(c) == std::string::npos)
+                return false;
+        }
+    return true;
+}
+
+std::string TransferReportLine(const std::string& name, int32_t result) {
+    const char* verdict = result == 0          ? "PASS"
+                          : result == DiskFull ? "FAIL (DISK FULL)"
+                          : result == -1       ? "FAIL (INVALID NAME)"
+                                               : "FAIL";
+    return name + " :   " + verdict;
+}
+
+void SendFilesToDevice() {
+    TFileDlg& dlg = Dmodul1->OpenDlg1;
+    dlg.Title = "Send Files to Vantor: Select all source files";
+    dlg.Filter = "System config files|*.cfg;*.cal;*.dta|Server program Kvx.exe|kvx.exe|"
+                 "Config files & Server|*.cfg;*.cal;*.dta;kvx.exe|Autoexec.bat file|"
+                 "autoexec.bat|Any file (*.*)|*.*";
+    dlg.FileName.clear();
+    dlg.Options = ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist;
+    if (!dlg.Execute())
+        return;
+    const std::vector<std::string> paths = dlg.Files;
+    ShowBusyDialog("Transferring files...", TBusyAnimation::CopyFiles);
+    struct TSend {
+        std::string Path, Name;
+    };
+    std::vector<TSend> files;
+    for (const std::string& path : paths) {
+        std::string name =
+            QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName().toLocal8Bit().toStdString();
+        UpperCaseAscii(name);
+        std::string upper = path;
+        UpperCaseAscii(upper);
+        if (name == "AUTOEXEC.BAT" && !AskYesNo("Are you sure you wish to send  " + upper)) {
+            CloseBusyDialog();
+            ClearBar();
+            return;
+        }
+        files.push_back({path, name});
+    }
+    Panel(0, "WAIT");
+    std::string report = "File Transfer Report:\r\n";
+    bool diskFull = false;
+    const std::size_t n = files.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TSend& f = files[i];
+        Panel(1, "Sending files to Vantor: (" + std::to_string(i + 1) + " of " + std::to_string(n) +
+                     ") : " + f.Path);
+        int32_t r = DiskFull;
+        if (!IsDosFileName(f.Name))
+            r = -1;
+        else if (!diskFull)
+            r = UploadFile(f.Path,
+                           f.Name == "AUTOEXEC.BAT" ? "C:\\AUTOEXEC.BAT" : "C:\\SRV\\" + f.Name);
+        diskFull = diskFull || r == DiskFull;
+        report += "\r\n" + TransferReportLine(f.Name, r);
+    }
+    CloseBusyDialog();
+    ShowMessage(report);
+    ClearBar();
+}
+
+void LoadFilesFromDevice() {
+    TFileDlg& dlg = Dmodul1->SaveDlg1;
+    dlg.Title = "Select Target Directory";
+    dlg.FileName = "VANTOR.CFG";
+    dlg.InitialDir = UserDir;
+    dlg.Options = ofOverwritePrompt | ofHideReadOnly;
+    if (!dlg.Execute())
+        return;
+    const QFileInfo chosen(QString::fromLocal8Bit(dlg.FileName.c_str()));
+    const std::string folder = chosen.absolutePath().toLocal8Bit().toStdString() + "/";
+    Panel(0, "WAIT");
+    Panel(1, "Loading files up");
+    TMissingSet missing;
+    DownloadConfigFiles(folder, missing);
+    std::string report;
+    MakeTransferReport(missing, false, true, report);
+    if (!report.empty())
+        ShowMessage(report);
+    ClearBar();
+}
+
+TMenuCommands FileCommands() {
+    return {
+        {"SaveResClick", [](int) { SaveResultsCommand(); }},
+        {"LoadResClick", [](int) { LoadResultsCommand(); }},
+        {"miChartCaptClick", [](int) { BidCaptionAsk = !BidCaptionAsk; }},
+        {"SaveasTXT1Click", [](int) { SaveResultsAsText(false); }},
+        {"SaveasGRA1Click", [](int) { SaveResultsAsText(true); }},
+        {"mOpenUserFolderClick", [](int) { OpenUserFolder(); }},
+        {"miUploadClick", [](int) { SendFilesToDevice(); }},
+        {"miDownLoadClick", [](int) { LoadFilesFromDevice(); }},
+    };
 }

@@ -1,11 +1,16 @@
 #pragma once
-// File commands used outside the File menu: saving the measured result
-// (also without dialogs, for the unattended run) and installing a new server
-// program on the instrument (the version box's OK at start-up). Widget-free:
-// questions go through the prompt layer, the status bar through the hooks.
+// The File menu's commands (results, text exports, the caption question,
+// the user folder) and the instrument file transfers of the Utilities menu;
+// also used outside the menus: saving the measured result (without dialogs
+// for the unattended run) and installing a new server program (the version
+// box's OK at start-up). Widget-free: questions go through the prompt layer,
+// the main window through the hooks.
+
+#include "ui/MenuCmd.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // What the commands need from the main window; each does nothing until
 // installed.
@@ -14,6 +19,10 @@ struct TFileCmdHooks {
     std::function<void(int panel, const std::string& text)> StatusPanel;
     // Both panels emptied, normal font.
     std::function<void()> ClearStatusBar;
+    // Hands a URL to the desktop ("file:///home/.../Korlin/Selvik/" opens
+    // the file manager there). Default: QDesktopServices::openUrl. False
+    // when nothing could open it.
+    std::function<bool(const std::string& url)> OpenUrl;
 };
 extern TFileCmdHooks FileCmdHooks;
 
@@ -36,3 +45,45 @@ void ShowGatedTraceMsg();
 // case nothing restarts, the user is told why, and the result is 5. Never
 // runs in an unattended run (5).
 int UploadServer();
+
+// The commands of the File menu and the Utilities sub-menu that this unit
+// owns: SaveRes, LoadRes, miChartCapt, SaveasTXT1, SaveasGRA1,
+// mOpenUserFolder, miUpload, miDownLoad (each "...Click").
+TMenuCommands FileCommands();
+
+// A loaded results file is shown: the results' shown-point count and
+// redraw hooks (core/TauxD.h) go to the display.
+void InstallResultsIntoDisplay();
+
+// Saves the shown result from the menu: nothing when there is nothing to
+// save (no measured point, or no time-domain result in a time-domain
+// display), else SaveResults with the dialogs.
+void SaveResultsCommand();
+// Loads a results file ("*.bid"), or in a time-domain display a time-domain
+// results file. Every load is staged: a refused file changes nothing.
+void LoadResultsCommand();
+
+// Opens the user folder in the desktop's file manager; a message when it
+// cannot be opened.
+void OpenUserFolder();
+
+// A name the instrument's file system takes as it is: an 8.3 DOS name (1
+// to 8 characters, optionally a point and 1 to 3 more; letters, digits and
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~), so it can name nothing but one file in
+// the server's folder.
+bool IsDosFileName(const std::string& name);
+
+// The report line of one sent file: name + " :   PASS" (0),
+// " :   FAIL (DISK FULL)" (10), " :   FAIL (INVALID NAME)" (-1: refused
+// before sending) or " :   FAIL" (any other result).
+std::string TransferReportLine(const std::string& name, int32_t result);
+
+// Sends the chosen files to the instrument, each to "C:\SRV\" + its name
+// upper-cased, "AUTOEXEC.BAT" (any case, after a confirmation) to
+// "C:\AUTOEXEC.BAT". A name that is not a DOS name is not sent and
+// reported FAIL; after a full disk nothing more is sent. Shows the report
+// "File Transfer Report:", an empty line and one line per file.
+void SendFilesToDevice();
+// Copies the instrument's nine configuration files into a folder the user
+// chooses and shows the transfer report.
+void LoadFilesFromDevice();

@@ -42,11 +42,13 @@
 #include "ui/MrkD.h"
 #include "ui/MrkFrm.h"
 #include "ui/MsgFrm.h"
+#include "ui/MswLst.h"
 #include "ui/SetupWin.h"
 #include "ui/Startup.h"
 #include "ui/StatFrm.h"
 #include "ui/TdrCmds.h"
 #include "ui/TmerD.h"
+#include "ui/TraceCmds.h"
 #include "ui/UiPrompt.h"
 #include "ui/WinCmds.h"
 
@@ -225,7 +227,7 @@ TWindowMakers SharedWindowMakers() {
     };
     m["TTrackFrm"] = [](TForm1& f) -> QObject* { return CreateTrackWindow(f); };
     // "TIm3Frm": the intermodulation calculator.
-    // "TMswList": the memory sweeps list.
+    m["TMswList"] = [](TForm1& f) -> QObject* { return CreateMswList(f); };
     m["TMsgForm"] = [](TForm1& f) -> QObject* {
         MsgForm = new TMsgForm(&f);
         QObject::connect(MsgForm, &QObject::destroyed, [] { MsgForm = nullptr; });
@@ -358,6 +360,21 @@ int RunProgram(int argc, char** argv) {
         Form1->repaint();
     };
     FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
+    form->SetCommands(FileCommands());
+    form->SetCommands(TraceCommands());
+    TraceCmdHooks.PressButton = [](const std::string& button, bool down) {
+        if (QAction* b = Form1->Item(button))
+            b->setChecked(down);
+    };
+    TraceCmdHooks.RepaintLabels = [] {
+        if (Child1)
+            Child1->RepaintLabels();
+    };
+    InstallResultsIntoDisplay();
+    ResultHooks.DeviceButtons = [] {
+        Form1->EnableDevButtons();
+        Form1->PressDevButtons();
+    };
     InstallDisplayIntoSweep();
     InstallSetupCommands(*form);
     InstallTdrCommands(*form);

@@ -677,6 +677,11 @@ void TForm1::SetCommand(const std::string& name, TCommand command) {
     commands_[name] = std::move(command);
 }
 
+void TForm1::SetCommands(const TMenuCommands& commands) {
+    for (const TMenuCommand& c : commands)
+        SetCommand(c.Name, [run = c.Run](QAction* item) { run(item ? item->data().toInt() : 0); });
+}
+
 bool TForm1::HasCommand(const std::string& name) const {
     const auto it = commands_.find(name);
     return it != commands_.end() && it->second;

@@ -15,6 +15,7 @@
 // tag and state until its unit connects it).
 
 #include "ui/IniFile.h"
+#include "ui/MenuCmd.h"
 
 #include <QMainWindow>
 
@@ -122,6 +123,8 @@ class TForm1 : public QMainWindow {
 
     // --- Commands ----------------------------------------------------------
     void SetCommand(const std::string& name, TCommand command);
+    // Installs the commands of a command unit; each gets its item's tag.
+    void SetCommands(const TMenuCommands& commands);
     bool HasCommand(const std::string& name) const;
     // Runs a command as a click on `item` would (nothing when not installed).
     void Command(const std::string& name, QAction* item = nullptr);
@@ -142,8 +145,6 @@ class TForm1 : public QMainWindow {
     bool LastSpePowUnitDbm = true;
     // Picture type of saved and copied graphs: 0 BMP, 1 JPEG, 2 GIF.
     int32_t PicTyp = 1;
-    // Loading a results file asks whether its information annotates the graph.
-    bool CaptionDialog = false;
     // The graph window's date/time, generator-power and power-sum labels.
     bool ShowTime = false;
     bool ShowGenPow = false;

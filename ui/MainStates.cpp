@@ -11,6 +11,7 @@
 #include "core/NewStr.h"
 #include "core/Spe_m.h"
 #include "core/Sweeps.h"
+#include "core/TauxD.h"
 #include "core/TmerD.h"
 #include "core/gen_m.h"
 #include "ui/Displ.h"
@@ -111,8 +112,9 @@ void TForm1::File1Click() {
     it.Check("TypBMP", PicTyp == 0);
     it.Check("TypJPEG", PicTyp == 1);
     it.Check("TypGIF", PicTyp == 2);
-    it.Cap("miChartCapt", std::string("Caption Dialog  (") + YesNo(CaptionDialog) + ")");
-    it.Check("miChartCapt", CaptionDialog);
+    // The question asked when a results file is loaded (core/TauxD.h).
+    it.Cap("miChartCapt", std::string("Caption Dialog  (") + YesNo(BidCaptionAsk) + ")");
+    it.Check("miChartCapt", BidCaptionAsk);
 }
 
 void TForm1::UpdateDisplayMenu() {

@@ -1,21 +1,31 @@
 #include "ui/FileCmds.h"
 
 #include "calib/Tdr.h"
+#include "core/ErrList.h"
 #include "core/Globals.h"
 #include "core/Kuf.h"
+#include "core/NewStr.h"
 #include "core/TauxD.h"
 #include "core/WinDirs.h"
 #include "support/EmuLink.h"
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
+#include "support/UiApp.h"
 #include "ui/AutoRun.h"
 #include "ui/Displ.h"
+#include "ui/Main.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +172,224 @@ TEST_F(SaveResultsTest, UnattendedTimeDomainResultGoesToTheOutputFile) {
     ASSERT_GT(bytes.size(), 11u);
     EXPECT_NE(bytes.find("TDRFILE2"), std::string::npos);
     EXPECT_NE(bytes.find("AutoRun:"), std::string::npos);
+}
+
+// --- The File menu's transfer and folder items --------------------------------
+
+// The widget application must exist before the emulator's link asks for one.
+struct WidgetAppFirst {
+    WidgetAppFirst() { UiApp(); }
+};
+
+class FileMenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form = std::make_unique<TForm1>();
+        form->SetCommands(FileCommands());
+        FileCmdHooks.StatusPanel = [this](int panel, const std::string& t) {
+            panels.push_back(std::to_string(panel) + ":" + t);
+        };
+        FileCmdHooks.ClearStatusBar = [this] { ++cleared; };
+    }
+    void TearDown() override {
+        FileCmdHooks = TFileCmdHooks{};
+        form.reset();
+    }
+    void Click(const char* item) {
+        QAction* a = form->Item(item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+    std::string Put(const std::string& name, std::size_t size, char fill) {
+        return link.Home().WriteFile("send/" + name, std::string(size, fill));
+    }
+    bool OnServer(const std::string& name, const std::string& path) {
+        const auto f = link.Emu().File(name);
+        return f && std::string(f->Data.begin(), f->Data.end()) == ReadWholeFile(path);
+    }
+
+    WidgetAppFirst app;
+    EmuLink link;
+    std::unique_ptr<TForm1> form;
+    std::vector<std::string> panels;
+    int cleared = 0;
+};
+
+// The report's layout: title, an empty line, one line per file in the
+// dialog's order. A full disk stops every later file.
+TEST_F(FileMenuTest, SendFilesReportsEachFileAndStopsAtAFullDisk) {
+    // One chunk for the first file; the second fills the disk at its second
+    // chunk.
+    const std::string a = Put("a.cfg", 100, 'a');
+    const std::string b = Put("b.cfg", 3000, 'b');
+    const std::string c = Put("c.dta", 50, 'c');
+    link.Emu().WithFaults([](TEmuFaults& f) { f.DiskFullAtChunk = 1; });
+    PromptScript script;
+    script.Files({a, b, c}).Button(mrOk);
+    Click("miUpload");
+    EXPECT_TRUE(script.AllAnswered());
+    const auto files = script.Of(PromptScript::Kind::File);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].file.Title, "Send Files to Vantor: Select all source files");
+    EXPECT_EQ(files[0].file.Filter,
+              "System config files|*.cfg;*.cal;*.dta|Server program Kvx.exe|kvx.exe|Config "
+              "files & Server|*.cfg;*.cal;*.dta;kvx.exe|Autoexec.bat file|autoexec.bat|Any "
+              "file (*.*)|*.*");
+    EXPECT_TRUE(files[0].file.MultiSelect);
+    EXPECT_TRUE(files[0].file.FileMustExist);
+    const auto boxes = script.Of(PromptScript::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File Transfer Report:\r\n\r\nA.CFG :   PASS\r\n"
+                             "B.CFG :   FAIL (DISK FULL)\r\nC.DTA :   FAIL (DISK FULL)");
+    EXPECT_TRUE(OnServer("C:\\SRV\\A.CFG", a));
+    EXPECT_FALSE(link.Emu().File("C:\\SRV\\B.CFG"));
+    EXPECT_FALSE(link.Emu().File("C:\\SRV\\C.DTA")) << link.Emu().Log();
+    EXPECT_EQ(panels.front(), "0:WAIT");
+    EXPECT_EQ(panels.back(), "1:Sending files to Vantor: (3 of 3) : " + c);
+    EXPECT_EQ(script.Of(PromptScript::Kind::BusyOpen).size(), 1u);
+    EXPECT_EQ(script.Of(PromptScript::Kind::BusyClose).size(), 1u);
+    EXPECT_EQ(cleared, 1);
+}
+
+// Names the instrument could take for a folder, a drive or a name of its
+// own are refused before anything goes out; the other files still go.
+TEST_F(FileMenuTest, SendFilesRefusesNamesThatAreNoDosNames) {
+    const struct {
+        const char* name;
+        bool sent;
+    } cases[] = {
+        {"gen.cfg", true},    {"Rfl.Cal", true},      {"ab\\cd.cfg", false},
+        {"c:srv.cfg", false}, {"..cfg", false},       {"toolongname.cfg", false},
+        {"name.conf", false}, {"two.dots.cf", false}, {"sp ace.cfg", false},
+        {"noext", true},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : cases)
+        paths.push_back(Put(c.name, 20, 'x'));
+    PromptScript script;
+    script.Files(paths).Button(mrOk);
+    Click("miUpload");
+    ASSERT_TRUE(script.AllAnswered());
+    const std::string report = script.Of(PromptScript::Kind::Message).back().text;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string upper = cases[i].name;
+        UpperCaseAscii(upper);
+        const std::string line = upper + (cases[i].sent ? " :   PASS" : " :   FAIL (INVALID NAME)");
+        EXPECT_NE(report.find("\r\n" + line), std::string::npos) << report;
+        EXPECT_EQ(OnServer("C:\\SRV\\" + upper, paths[i]), cases[i].sent);
+        EXPECT_EQ(IsDosFileName(upper), cases[i].sent);
+    }
+}
+
+TEST_F(FileMenuTest, AutoexecIsConfirmedAndGoesToTheRootOnly) {
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "yes" : "no");
+        const std::string gen = Put("gen.cfg", 40, 'g');
+        const std::string autoexec = Put("autoexec.bat", 30, 'z');
+        link.Emu().RemoveFile("C:\\SRV\\GEN.CFG");
+        PromptScript script;
+        script.Files({gen, autoexec}).Button(answer);
+        if (answer == mrYes)
+            script.Button(mrOk);
+        Click("miUpload");
+        EXPECT_TRUE(script.AllAnswered());
+        const auto boxes = script.Of(PromptScript::Kind::Message);
+        ASSERT_FALSE(boxes.empty());
+        std::string upper = autoexec;
+        UpperCaseAscii(upper);
+        EXPECT_EQ(boxes[0].text, "Are you sure you wish to send  " + upper + "?");
+        // No sends nothing at all, not even the files before it.
+        EXPECT_EQ(OnServer("C:\\SRV\\GEN.CFG", gen), answer == mrYes);
+        EXPECT_EQ(OnServer("C:\\AUTOEXEC.BAT", autoexec), answer == mrYes);
+        EXPECT_FALSE(link.Emu().File("C:\\SRV\\AUTOEXEC.BAT"));
+        if (answer == mrYes)
+            EXPECT_EQ(boxes.back().text, "File Transfer Report:\r\n\r\nGEN.CFG :   PASS\r\n"
+                                         "AUTOEXEC.BAT :   PASS");
+        EXPECT_EQ(script.Of(PromptScript::Kind::BusyOpen).size(),
+                  script.Of(PromptScript::Kind::BusyClose).size());
+    }
+    // A name that only contains it is no start-up file.
+    const std::string other = Put("xautoexec.bat", 10, 'q');
+    PromptScript script;
+    script.Files({other}).Button(mrOk);
+    Click("miUpload");
+    EXPECT_TRUE(script.AllAnswered());
+    EXPECT_EQ(script.Of(PromptScript::Kind::Message).back().text,
+              "File Transfer Report:\r\n\r\nXAUTOEXEC.BAT :   FAIL (INVALID NAME)");
+}
+
+TEST_F(FileMenuTest, CancelledSendAsksAndSendsNothing) {
+    PromptScript script;
+    script.CancelFile();
+    Click("miUpload");
+    EXPECT_TRUE(script.AllAnswered());
+    EXPECT_EQ(script.Prompts().size(), 1u);
+    EXPECT_TRUE(panels.empty());
+}
+
+TEST_F(FileMenuTest, LoadFilesFetchesTheConfigurationIntoTheChosenFolder) {
+    const std::map<std::string, std::string> onServer = {
+        {"VANTOR.CFG", "DEVNAME=Vantor 9\r\n"},
+        {"SDET.CFG", std::string(2500, '\x11')},
+        {"GEN.CFG", "GEN=1\r\n"},
+    };
+    for (const auto& [name, bytes] : onServer) {
+        TEmuFile f;
+        f.Data.assign(bytes.begin(), bytes.end());
+        link.Emu().PutFile("C:\\SRV\\" + name, f);
+    }
+    const std::string folder = link.Home().Path() + "/fetched/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    PromptScript script;
+    script.File(folder + "VANTOR.CFG").Button(mrOk);
+    Click("miDownLoad");
+    EXPECT_TRUE(script.AllAnswered());
+    const auto files = script.Of(PromptScript::Kind::File);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].file.Title, "Select Target Directory");
+    EXPECT_EQ(files[0].file.FileName, "VANTOR.CFG");
+    EXPECT_EQ(files[0].file.InitialDir, UserDir);
+    EXPECT_TRUE(files[0].file.Save);
+    EXPECT_TRUE(files[0].file.OverwritePrompt);
+    for (const auto& [name, bytes] : onServer)
+        EXPECT_EQ(ReadWholeFile(folder + name), bytes) << name;
+    const std::string report = script.Of(PromptScript::Kind::Message).back().text;
+    const std::string expected =
+        "FILE TRANSFER REPORT:\r\n\r\nVANTOR.CFG  - OK\r\nSDET.CFG - OK\r\n" + ErrorText(53) +
+        "\r\n" + ErrorText(54) + "\r\n" + ErrorText(58) + "\r\n" + ErrorText(59) + "\r\n" +
+        ErrorText(50) + "\r\nGEN.CFG  - OK\r\n" + ErrorText(57);
+    EXPECT_EQ(report, expected);
+    EXPECT_EQ(panels, (std::vector<std::string>{"0:WAIT", "1:Loading files up"}));
+    EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(FileMenuTest, OpenUserFolderAsksTheDesktopForTheFolderUrl) {
+    std::vector<std::string> urls;
+    bool opens = true;
+    FileCmdHooks.OpenUrl = [&](const std::string& url) {
+        urls.push_back(url);
+        return opens;
+    };
+    for (bool ok : {true, false}) {
+        opens = ok;
+        PromptScript script;
+        Click("mOpenUserFolder");
+        ASSERT_EQ(urls.size(), ok ? 1u : 2u);
+        EXPECT_EQ(QUrl(QString::fromStdString(urls.back())).toLocalFile().toStdString(), UserDir);
+        EXPECT_EQ(urls.back().rfind("file:///", 0), 0u);
+        EXPECT_EQ(script.Prompts().size(), ok ? 0u : 1u);
+    }
+}
+
+TEST_F(FileMenuTest, CaptionDialogItemTogglesTheLoadQuestion) {
+    const bool before = BidCaptionAsk;
+    Click("miChartCapt");
+    EXPECT_EQ(BidCaptionAsk, !before);
+    form->File1Click();
+    EXPECT_EQ(form->Item("miChartCapt")->isChecked(), !before);
+    Click("miChartCapt");
+    EXPECT_EQ(BidCaptionAsk, before);
 }
 
 } // namespace

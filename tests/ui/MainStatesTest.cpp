@@ -48,6 +48,7 @@ class MainStatesTest : public ::testing::Test {
         oldSmoo_ = SmooWin;
         oldStyle_ = LimLineStyle;
         oldShown_ = ShownPoints;
+        oldCaptionAsk_ = BidCaptionAsk;
         oldMarkerHooks_ = MarkerHooks;
         MainHooks = TMainHooks{};
         MarkerHooks = TMarkerHooks{};
@@ -89,6 +90,7 @@ class MainStatesTest : public ::testing::Test {
         SmooWin = oldSmoo_;
         LimLineStyle = oldStyle_;
         ShownPoints = oldShown_;
+        BidCaptionAsk = oldCaptionAsk_;
     }
 
     TKuf& k() { return tdr.rig.k; }
@@ -129,6 +131,7 @@ class MainStatesTest : public ::testing::Test {
     uint16_t oldSmoo_ = 0;
     int32_t oldStyle_ = 0;
     int32_t oldShown_ = 0;
+    bool oldCaptionAsk_ = true;
     TMarkerHooks oldMarkerHooks_;
 };
 
@@ -168,9 +171,10 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
         {"picture type checked", [&] { form->PicTyp = 0; }, "File1", "TypBMP", nullptr, -1, 1, -1},
         {"picture type other items unchecked", [&] { form->PicTyp = 0; }, "File1", "TypJPEG",
          nullptr, -1, 0, -1},
-        {"caption dialog", [&] { form->CaptionDialog = true; }, "File1", "miChartCapt",
+        {"caption dialog", [] { BidCaptionAsk = true; }, "File1", "miChartCapt",
          "Caption Dialog  (YES)", -1, 1, -1},
-        {"no caption dialog", [] {}, "File1", "miChartCapt", "Caption Dialog  (NO)", -1, 0, -1},
+        {"no caption dialog", [] { BidCaptionAsk = false; }, "File1", "miChartCapt",
+         "Caption Dialog  (NO)", -1, 0, -1},
         // Display
         {"TDR needs the active reflectometer", [&] { k().Refl->Active = false; }, "Display1",
          "TDR2", nullptr, 0, 0, -1},
