@@ -26,7 +26,7 @@ TEST_F(InstrumentProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
     // The windows this build has are all made, each once, and are the
     // program's windows.
     for (const char* w : {"TStatForm", "TChild1", "TDlgFre", "TDlgViewFre", "TInputForm",
-                          "TMsgForm", "TDbgForm", "TMemoForm", "TDlgAbou"})
+                          "TMswList", "TMsgForm", "TDbgForm", "TMemoForm", "TDlgAbou"})
         EXPECT_EQ(std::count(made.begin(), made.end(), w), 1) << w;
     EXPECT_NE(StatForm, nullptr);
     EXPECT_NE(Child1, nullptr);

@@ -1,0 +1,582 @@
+// The Trace menu through its items and buttons: what each command changes
+// and how the graph shows it (pictures under the build folder), against a
+// measurement system brought up on the instrument emulator.
+
+#include "ui/TraceCmds.h"
+
+#include "calib/TauxD.h"
+#include "core/Kuf.h"
+#include "core/Maux.h"
+#include "core/Spe_m.h"
+#include "core/Sweeps.h"
+#include "core/TmerD.h"
+#include "support/EmuLink.h"
+#include "support/GraphRig.h"
+#include "support/PromptScript.h"
+#include "support/UiApp.h"
+#include "ui/Displ.h"
+#include "ui/FileCmds.h"
+#include "ui/GrD.h"
+#include "ui/Main.h"
+#include "ui/MrkD.h"
+#include "ui/TmerD.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Points = 101;
+constexpr TColor MemColour = 0x00FF8000; // blue-ish, in no other pen
+constexpr TColor RefColour = 0x000080FF;
+constexpr TColor LimColour = 0x00FF00FF;
+
+struct WidgetAppFirst {
+    WidgetAppFirst() { UiApp(); }
+};
+
+// A reflectometer sweep of 101 points, 100 MHz to 1 GHz, measured and
+// drawn in LogMag on a 640 x 480 graph; the main window has the Trace and
+// File commands.
+class TraceMenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        link.Home().WriteFile("Korlin/Selvik/VANTOR.CFG", "DEVNAME=Vantor 9\r\n");
+        TKuf& k = *KufObj;
+        k.Init();
+        ASSERT_TRUE(TransferSystemInfo());
+        ASSERT_TRUE(ReadSpeConfig());
+        k.Refl->Present = k.Spe->Present = k.Skalar->Present = true;
+        k.Refl->Active = k.Refl->Show = k.Refl->CalOK = true;
+        k.Spe->Active = k.Skalar->Active = false;
+        k.UpdateMode();
+        k.ResetPlans();
+        for (TFreAttr& p : k.Fattr) {
+            p.Fdistri = FdLinear;
+            p.Fstart = 10000000;
+            p.Fstop = 100000000;
+            p.Nlin = Points;
+        }
+        k.SetFrequencies(true);
+        ASSERT_EQ(k.N, Points);
+        Measure(0);
+        graph = std::make_unique<GraphRig>(640, 480);
+        DisplObj->Typ = DtLogMag;
+        DisplObj->Blimit = false;
+        MemSweeps->RemoveAll();
+        MemSweeps->AutoColors = false;
+        MemSweeps->LastColor = static_cast<int32_t>(MemColour);
+        MemSweeps->NoComment = false;
+        RefTrace->Color = static_cast<int32_t>(RefColour);
+        // Wider than the measured trace, which is drawn over them.
+        RefTrace->Width = 3;
+        MemSweeps->LastWidth = 3;
+        LimLineColor = LimColour;
+        LimLineStyle = 0;
+        form = std::make_unique<TForm1>();
+        form->SetCommands(TraceCommands());
+        form->SetCommands(FileCommands());
+        InstallResultsIntoDisplay();
+        TraceCmdHooks.PressButton = [this](const std::string& b, bool down) {
+            form->Item(b)->setChecked(down);
+        };
+        TraceCmdHooks.RepaintLabels = [this] { ++labelRepaints; };
+        RedrawAll(0);
+    }
+    void TearDown() override {
+        TraceCmdHooks = TTraceCmdHooks{};
+        ResultHooks = TResultHooks{};
+        form.reset();
+        graph.reset();
+        ClearBeforeRun = true;
+        Persist = CumulAver = MaxHold = false;
+        SetShownPoints(0);
+    }
+    // A measured sweep: a resonance whose depth follows `shift`.
+    void Measure(int shift) {
+        TKuf& k = *KufObj;
+        for (int i = 0; i < Points; ++i) {
+            const long double g = 0.2L + 0.6L * std::fabs(std::sin((i + shift) / 15.0L));
+            MeasRfl[i] = {g, 0};
+        }
+        k.MeasCount = Points;
+        SetShownPoints(Points);
+    }
+    void Click(const char* item) {
+        QAction* a = form->Item(item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+    int Count(TColor c) {
+        const QImage& img = graph->Image();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += graph->At(x, y) == c;
+        return n;
+    }
+
+    WidgetAppFirst app;
+    EmuLink link;
+    std::unique_ptr<GraphRig> graph;
+    std::unique_ptr<TForm1> form;
+    int labelRepaints = 0;
+};
+
+TEST_F(TraceMenuTest, OptionsToggleWithTheirButtonsAndAveragingExcludesMaxHold) {
+    struct Case {
+        const char* what;
+        const char* item;                    // menu item or tool button
+        bool clear, persist, cumul, maxHold; // before
+        bool wantClear, wantPersist, wantCumul, wantMaxHold;
+    };
+    const Case cases[] = {
+        {"clear off", "Clear1", true, false, false, false, false, false, false, false},
+        {"clear on from its button", "sbClear", false, false, false, false, true, false, false,
+         false},
+        {"persist", "Persist1", false, false, false, false, false, true, false, false},
+        {"averaging ends max hold", "CumulAver1", false, false, false, true, false, false, true,
+         false},
+        {"max hold ends averaging", "sbMaxHold", false, false, true, false, false, false, false,
+         true},
+        {"averaging off leaves max hold off", "sbCumul", false, false, true, false, false, false,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearBeforeRun = c.clear, Persist = c.persist, CumulAver = c.cumul, MaxHold = c.maxHold;
+        form->Item("sbClear")->setChecked(c.clear);
+        form->Item("sbPersis")->setChecked(c.persist);
+        form->Item("sbCumul")->setChecked(c.cumul);
+        form->Item("sbMaxHold")->setChecked(c.maxHold);
+        Click(c.item);
+        EXPECT_EQ(ClearBeforeRun, c.wantClear);
+        EXPECT_EQ(Persist, c.wantPersist);
+        EXPECT_EQ(CumulAver, c.wantCumul);
+        EXPECT_EQ(MaxHold, c.wantMaxHold);
+        EXPECT_EQ(form->Item("sbClear")->isChecked(), c.wantClear);
+        EXPECT_EQ(form->Item("sbPersis")->isChecked(), c.wantPersist);
+        EXPECT_EQ(form->Item("sbCumul")->isChecked(), c.wantCumul);
+        EXPECT_EQ(form->Item("sbMaxHold")->isChecked(), c.wantMaxHold);
+        form->Trace1Click();
+        EXPECT_EQ(form->Item("CumulAver1")->isChecked(), c.wantCumul);
+        EXPECT_EQ(form->Item("MaxHold1")->isChecked(), c.wantMaxHold);
+    }
+}
+
+TEST_F(TraceMenuTest, BlankImpressAndRedrawChangeTheGraph) {
+    const TColor trace = PortColor[1];
+    const int drawn = Count(trace);
+    ASSERT_GT(drawn, Points);
+    graph->Save("trace_measured");
+    Click("Blank1");
+    EXPECT_EQ(Count(trace), 0);
+    EXPECT_EQ(labelRepaints, 1);
+    graph->Save("trace_blank");
+    // Impress draws over what is there; Redraw clears first.
+    constexpr TColor mark = 0x00336699;
+    GraphCanvas->BrushColor = mark;
+    GraphCanvas->FillRect(PlotLeft + 5, PlotTop + 5, PlotLeft + 25, PlotTop + 25);
+    const int marked = Count(mark);
+    ASSERT_GT(marked, 0);
+    Click("Impress1");
+    EXPECT_EQ(Count(trace), drawn);
+    EXPECT_EQ(Count(mark), marked);
+    graph->Save("trace_impressed");
+    Click("sbBlank");
+    Click("sbImpress");
+    EXPECT_EQ(Count(trace), drawn);
+    GraphCanvas->BrushColor = mark;
+    GraphCanvas->FillRect(PlotLeft + 5, PlotTop + 5, PlotLeft + 25, PlotTop + 25);
+    Click("Redraw1");
+    EXPECT_EQ(Count(mark), 0);
+    EXPECT_EQ(Count(trace), drawn);
+    graph->Save("trace_redrawn");
+}
+
+TEST_F(TraceMenuTest, SmoothingFlattensTheTraceWithinItsWindow) {
+    for (int i = 0; i < Points; ++i)
+        MeasRfl[i] = {0.5L + (i % 2 ? 0.05L : -0.05L), 0};
+    RedrawAll(3);
+    const int before = Count(PortColor[1]);
+    PromptScript script;
+    script.Text("20");
+    Click("miSmooWin");
+    EXPECT_EQ(SmooWin, 20);
+    EXPECT_EQ(script.Prompts()[0].text, "Smoothing interval [%]   (0 to 100) :");
+    script.Text("250");
+    Click("miSmooWin");
+    EXPECT_EQ(SmooWin, 100);
+    SmooWin = 20;
+    Click("sbSmooth");
+    long double spread = 0;
+    for (int i = 20; i < 80; ++i)
+        spread = std::max(spread, std::fabs(MeasRfl[i].re - 0.5L));
+    EXPECT_LT(spread, 0.01L);
+    // The zigzag was many pixels of pen; the smoothed line is about one a column.
+    EXPECT_LT(Count(PortColor[1]), before);
+    graph->Save("trace_smoothed");
+}
+
+TEST_F(TraceMenuTest, CaptionIsCutTo80AndCancelKeepsIt) {
+    const std::string longText(95, 'c');
+    const struct {
+        bool cancel;
+        std::string answer, want;
+    } cases[] = {{false, "DUT 7 after tuning", "DUT 7 after tuning"},
+                 {true, "ignored", "DUT 7 after tuning"},
+                 {false, longText, longText.substr(0, 80)}};
+    const QImage before = graph->Image().copy();
+    for (const auto& c : cases) {
+        PromptScript script;
+        if (c.cancel)
+            script.CancelInput();
+        else
+            script.Text(c.answer);
+        Click("Caption1");
+        ASSERT_EQ(script.Prompts().size(), 1u);
+        EXPECT_EQ(script.Prompts()[0].caption, "Enter string");
+        EXPECT_EQ(script.Prompts()[0].text, "Caption (takes effect after blanking the screen) :");
+        EXPECT_EQ(DisplObj->Types[DtLogMag].Caption.str(), c.want);
+        EXPECT_NE(graph->Image(), before);
+    }
+    graph->Save("trace_caption");
+}
+
+TEST_F(TraceMenuTest, LimitLineShowsHidesAndFollowsValueColourAndStyle) {
+    PromptScript script;
+    script.Text("-6");
+    Click("LimVal");
+    EXPECT_NE(script.Prompts()[0].text.find("\r\nLimit value - dB"), std::string::npos)
+        << script.Prompts()[0].text;
+    EXPECT_NEAR(static_cast<double>(DisplObj->Types[DtLogMag].LimVal), -6, 1e-9);
+    // The same limit in every reflection type.
+    EXPECT_NEAR(static_cast<double>(DisplObj->Types[DtMag].LimVal), std::pow(10, -6 / 20.0), 1e-9);
+    EXPECT_NEAR(static_cast<double>(DisplObj->Types[DtVswr].LimVal),
+                (1 + std::pow(10, -0.3)) / (1 - std::pow(10, -0.3)), 1e-9);
+    EXPECT_EQ(Count(LimColour), 0);
+    Click("DrawLimLine");
+    const int solid = Count(LimColour);
+    EXPECT_GE(solid, PlotWidth);
+    graph->Save("trace_limit_solid");
+    script.Colour(0x0000C0C0);
+    Click("LimColor");
+    EXPECT_EQ(LimLineColor, 0x0000C0C0u);
+    EXPECT_GE(Count(0x0000C0C0), solid);
+    Click("LimDot");
+    EXPECT_EQ(LimLineStyle, 2);
+    Click("LimDash");
+    EXPECT_EQ(LimLineStyle, 1);
+    Click("Redraw1");
+    const int dashed = Count(0x0000C0C0);
+    EXPECT_GT(dashed, 0);
+    EXPECT_LT(dashed, solid);
+    graph->Save("trace_limit_dashed");
+    Click("DrawLimLine");
+    EXPECT_FALSE(DisplObj->Blimit);
+    EXPECT_EQ(Count(0x0000C0C0), 0);
+    EXPECT_TRUE(script.AllAnswered());
+}
+
+TEST_F(TraceMenuTest, ReferenceTraceFromTheMeasurementShownHiddenAndDeleted) {
+    SetShownPoints(0);
+    PromptScript script;
+    Click("RefTrUse1");
+    EXPECT_EQ(script.Of(PromptScript::Kind::Beep).size(), 1u);
+    EXPECT_EQ(RefTrace->nf, 0);
+    SetShownPoints(Points);
+    Click("RefTrUse1");
+    EXPECT_EQ(RefTrace->nf, Points);
+    EXPECT_TRUE(RefTrace->ShowMe);
+    EXPECT_GT(Count(RefColour), Points / 2);
+    graph->Save("trace_reference");
+    Click("ShowRefTr1");
+    EXPECT_FALSE(RefTrace->ShowMe);
+    EXPECT_EQ(Count(RefColour), 0);
+    // A display that cannot show it: the message, and it stays hidden.
+    MemSweeps->Enabled = false;
+    Click("ShowRefTr1");
+    EXPECT_FALSE(RefTrace->ShowMe);
+    EXPECT_EQ(script.Of(PromptScript::Kind::Message).back().text,
+              "To show reference trace, display X-axis must be frequency\r\nor display must be "
+              "circular");
+    MemSweeps->Enabled = true;
+    Click("ShowRefTr1");
+    EXPECT_TRUE(RefTrace->ShowMe);
+    script.Text("4");
+    Click("miRefWidth");
+    EXPECT_EQ(RefTrace->Width, 4);
+    script.Colour(0x00405060);
+    Click("RefTrColo1");
+    EXPECT_EQ(RefTrace->Color, 0x00405060);
+    EXPECT_GT(Count(0x00405060), Points);
+    MrkSet.MinusRefOn = true;
+    Click("RefTrClr1");
+    EXPECT_EQ(RefTrace->nf, 0);
+    EXPECT_FALSE(RefTrace->ShowMe);
+    EXPECT_FALSE(MrkSet.MinusRefOn);
+    EXPECT_EQ(Count(0x00405060), 0);
+}
+
+TEST_F(TraceMenuTest, ReferenceLoadedFromAResultsFileAndRefusedLoadsChangeNothing) {
+    const std::string bid = UserDir + "ref.bid";
+    PromptScript script;
+    script.File(bid).Text("reference");
+    Click("SaveRes");
+    ASSERT_TRUE(script.AllAnswered());
+    // Something else measured now; the file holds the first sweep.
+    Measure(40);
+    const long double measured = MeasRfl[10].re;
+    RedrawAll(3);
+    script.Clear();
+    script.File(bid).Button(mrNo);
+    Click("RefTrLoad1");
+    EXPECT_TRUE(script.AllAnswered());
+    ASSERT_EQ(RefTrace->nf, Points);
+    EXPECT_NE(MeasRfl[10].re, measured);
+    EXPECT_EQ(RefTrace->Rfl[10].re, MeasRfl[10].re);
+    EXPECT_TRUE(RefTrace->ShowMe);
+    // The loaded data are not a measurement.
+    EXPECT_EQ(ShownPoints, 0);
+    form->Trace1Click();
+    EXPECT_FALSE(form->Item("RefTrUse1")->isEnabled());
+    graph->Save("trace_reference_loaded");
+
+    const TOneSweep kept = *RefTrace;
+    const long double shown = MeasRfl[10].re;
+    QFile bad(QString::fromStdString(UserDir + "bad.bid"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a results file");
+    bad.close();
+    for (bool cancel : {true, false}) {
+        script.Clear();
+        if (cancel)
+            script.CancelFile();
+        else
+            script.File(UserDir + "bad.bid").Button(mrOk);
+        Click("RefTrLoad1");
+        EXPECT_TRUE(script.AllAnswered());
+        EXPECT_EQ(RefTrace->nf, kept.nf);
+        EXPECT_TRUE(RefTrace->ShowMe);
+        EXPECT_EQ(RefTrace->Rfl[10].re, kept.Rfl[10].re);
+        EXPECT_EQ(MeasRfl[10].re, shown);
+    }
+}
+
+TEST_F(TraceMenuTest, MemorySweepsAddedDrawnSavedCopiedAndDeleted) {
+    PromptScript script;
+    script.Text("first");
+    Click("miMemAdd");
+    ASSERT_EQ(MemSweeps->Count(), 1);
+    EXPECT_EQ(script.Prompts()[0].caption, "Add Last Sweep to Memory as #1");
+    EXPECT_EQ(script.Prompts()[0].text, "Enter comment [switch off in Memory menu] ");
+    EXPECT_TRUE(MemSweeps->IsActive);
+    EXPECT_GT(Count(MemColour), Points / 2);
+    graph->Save("trace_memory_one");
+    // Without the question the comment is empty; Cancel adds nothing.
+    script.CancelInput();
+    Click("sbAddMem");
+    EXPECT_EQ(MemSweeps->Count(), 1);
+    Click("miAskCmnt");
+    ASSERT_TRUE(MemSweeps->NoComment);
+    Measure(30);
+    Click("sbAddMem");
+    ASSERT_EQ(MemSweeps->Count(), 2);
+    EXPECT_EQ(MemSweeps->ItemText(1), "");
+    EXPECT_TRUE(script.AllAnswered());
+
+    // Save: 0 cancels, a number above the count saves the last.
+    script.Text("0");
+    Click("miMemSave");
+    EXPECT_EQ(script.Of(PromptScript::Kind::File).size(), 0u);
+    const std::string path = UserDir + "m.txt";
+    script.Text("7").File(path);
+    Click("miMemSave");
+    EXPECT_EQ(script.Of(PromptScript::Kind::Input).back().text,
+              "Select memory trace to be saved as text [enter 0 to cancel]  (0 to 2) :");
+    EXPECT_EQ(ReadWholeFile(path), MemSweeps->Item(1)->AsciiText());
+
+    // Copy the first to the reference trace.
+    script.Text("1");
+    Click("miUseAsRef");
+    EXPECT_EQ(RefTrace->nf, Points);
+    EXPECT_EQ(RefTrace->Rfl[5].re, MemSweeps->Item(0)->Rfl[5].re);
+    EXPECT_TRUE(RefTrace->ShowMe);
+    // It took the sweep's colour too; hidden again for what follows.
+    EXPECT_EQ(RefTrace->Color, static_cast<int32_t>(MemColour));
+    Click("ShowRefTr1");
+
+    // Memory off: not drawn; on again.
+    Click("miMemActive");
+    EXPECT_FALSE(MemSweeps->IsActive);
+    EXPECT_EQ(Count(MemColour), 0);
+    Click("miMemActive");
+    EXPECT_GT(Count(MemColour), Points / 2);
+
+    script.Text("1");
+    Click("miDelMemSel");
+    ASSERT_EQ(MemSweeps->Count(), 1);
+    EXPECT_EQ(MemSweeps->ItemText(0), "");
+    Click("sbDelMemLast");
+    EXPECT_EQ(MemSweeps->Count(), 0);
+    EXPECT_EQ(Count(MemColour), 0);
+    const auto beeps = script.Of(PromptScript::Kind::Beep).size();
+    Click("miDelMemLast");
+    EXPECT_EQ(script.Of(PromptScript::Kind::Beep).size(), beeps + 1);
+    Click("miMemList");
+    EXPECT_EQ(script.Of(PromptScript::Kind::Beep).size(), beeps + 2);
+}
+
+TEST_F(TraceMenuTest, MemoryAddNeedsAMeasurementAndRoom) {
+    MemSweeps->NoComment = true;
+    PromptScript script;
+    SetShownPoints(0);
+    Click("miMemAdd");
+    EXPECT_EQ(MemSweeps->Count(), 0);
+    SetShownPoints(Points);
+    Click("miMemAdd");
+    ASSERT_EQ(MemSweeps->Count(), 1);
+    while (MemSweeps->Count() < SweepsMax - 1)
+        MemSweeps->Append(std::make_unique<TOneSweep>(*MemSweeps->Item(0)), "copy");
+    Click("miMemAdd");
+    EXPECT_EQ(MemSweeps->Count(), SweepsMax);
+    Click("miMemAdd");
+    EXPECT_EQ(MemSweeps->Count(), SweepsMax);
+    EXPECT_EQ(script.Of(PromptScript::Kind::Beep).size(), 2u);
+    Click("sbDelMemAll");
+    EXPECT_EQ(MemSweeps->Count(), 0);
+    EXPECT_EQ(Count(MemColour), 0);
+}
+
+TEST_F(TraceMenuTest, MemorySettingsAndLoad) {
+    PromptScript script;
+    script.Text("30");
+    Click("miMemWidth");
+    EXPECT_EQ(MemSweeps->LastWidth, 25);
+    script.Colour(0x00123456);
+    Click("miMemColor");
+    EXPECT_EQ(MemSweeps->LastColor, 0x00123456);
+    script.CancelColour();
+    Click("miMemColor");
+    EXPECT_EQ(MemSweeps->LastColor, 0x00123456);
+    Click("miAutoColor");
+    EXPECT_TRUE(MemSweeps->AutoColors);
+    // A text file of a sweep saved before comes back as a memory sweep.
+    MemSweeps->AutoColors = false;
+    MemSweeps->NoComment = true;
+    Click("miMemAdd");
+    const std::string path = UserDir + "back.txt";
+    ASSERT_TRUE(MemSweeps->Item(0)->SaveAscii(path));
+    script.File(path);
+    Click("sbMemLoad");
+    ASSERT_EQ(MemSweeps->Count(), 2);
+    EXPECT_EQ(MemSweeps->Item(1)->nf, Points);
+    EXPECT_NEAR(static_cast<double>(MemSweeps->Item(1)->Rfl[50].re),
+                static_cast<double>(MemSweeps->Item(0)->Rfl[50].re), 1e-3);
+    EXPECT_TRUE(script.AllAnswered());
+}
+
+// --- The File menu's results items on the same measurement --------------------
+
+std::string Rec(int tag, const std::string& data) {
+    std::string r(10, '\0');
+    r[0] = static_cast<char>(tag);
+    r.replace(1, data.size(), data);
+    return r;
+}
+std::string TextRec(int tag, const std::string& text) {
+    return Rec(tag, std::string(1, static_cast<char>(text.size())) + text);
+}
+std::string IntRec(int tag, int32_t v) {
+    std::string d(4, '\0');
+    for (int b = 0; b < 4; ++b)
+        d[static_cast<std::size_t>(b)] =
+            static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+    return Rec(tag, d);
+}
+std::string DoubleRec(int tag, double v) {
+    std::string d(8, '\0');
+    std::memcpy(d.data(), &v, 8);
+    return Rec(tag, d);
+}
+std::string Fixed(long double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, v);
+    return buf;
+}
+
+TEST_F(TraceMenuTest, ResultsAndTextExportsThroughTheFileMenu) {
+    const TKuf& k = *KufObj;
+    PromptScript script;
+    const std::string bid = UserDir + "r.bid", txt = UserDir + "r.txt", gra = UserDir + "r.gra";
+    script.File(bid).Text("c1").File(txt).Text("c2").File(gra).Text("c3");
+    Click("SaveRes");
+    Click("SaveasTXT1");
+    Click("SaveasGRA1");
+    ASSERT_TRUE(script.AllAnswered());
+
+    const std::string got = ReadWholeFile(bid);
+    ASSERT_EQ(got.size(), 10u * (1 + 1 + 3 + 3 * Points + 1));
+    const std::string date = got.substr(22, 8) + got.substr(32, 8) + got.substr(42, 4);
+    std::string want = TextRec(0, "BIDFILE2") + TextRec(1, "c1") + TextRec(2, date.substr(0, 8)) +
+                       TextRec(2, date.substr(8, 8)) + TextRec(2, date.substr(16));
+    for (int i = 0; i < Points; ++i)
+        want += IntRec(3, 10000000 + 900000 * i);
+    for (int i = 0; i < Points; ++i)
+        want += DoubleRec(9, static_cast<double>(MeasRfl[i].re));
+    for (int i = 0; i < Points; ++i)
+        want += DoubleRec(10, 0);
+    want += IntRec(11, k.DevComb);
+    EXPECT_EQ(got, want);
+
+    std::string wantTxt = "c2\r\nFreq (Hz)\tLogMag (dB)\tPhase (Deg)\r\n";
+    std::string wantGra = "#\r\n% c3\r\n^  7  7  7 \r\n   4  4  4  ;\r\n"
+                          "S/No,Freq (Hz),LogMag (dB),Phase (Deg)\r\n====================\r\n";
+    for (int i = 0; i < Points; ++i) {
+        const std::string row = std::to_string(100000000LL + 9000000LL * i) + "\t" +
+                                Fixed(20 * std::log10(MeasRfl[i].re), 7) + "\t0.0000";
+        wantTxt += row + "\r\n";
+        wantGra += "*\t" + std::to_string(i + 1) + "\t" + row + "\t;\r\n";
+    }
+    EXPECT_EQ(ReadWholeFile(txt), wantTxt + "\r\n");
+    EXPECT_EQ(ReadWholeFile(gra), wantGra + "END\r\n\r\n");
+
+    // Loading the file back after another sweep shows the saved one.
+    const long double saved = MeasRfl[10].re;
+    Measure(25);
+    SetShownPoints(0);
+    script.Clear();
+    script.File(bid).Button(mrNo);
+    Click("sbLoadBin");
+    EXPECT_TRUE(script.AllAnswered());
+    EXPECT_EQ(static_cast<double>(MeasRfl[10].re), static_cast<double>(saved));
+    EXPECT_EQ(ShownPoints, Points);
+    EXPECT_GT(Count(PortColor[1]), Points);
+    // A refused file changes nothing and says why.
+    const std::string bad = link.Home().WriteFile("Korlin/Selvik/bad.bid", "BIDFILE2 but not");
+    Measure(25);
+    const long double now = MeasRfl[10].re;
+    script.Clear();
+    script.File(bad).Button(mrOk);
+    Click("LoadRes");
+    EXPECT_TRUE(script.AllAnswered());
+    EXPECT_EQ(script.Of(PromptScript::Kind::Message)[0].text,
+              "Incorrect data file :" + bad + "\r\nOperation aborted");
+    EXPECT_EQ(MeasRfl[10].re, now);
+    // Nothing measured: Ctrl+S does nothing.
+    KufObj->MeasCount = 0;
+    script.Clear();
+    Click("SaveRes");
+    EXPECT_TRUE(script.Prompts().empty());
+}
+
+} // namespace
