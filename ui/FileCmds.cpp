@@ -276,6 +276,12 @@ TMenuCommands FileCommands() {
         {"SaveasTXT1Click", [](int) { SaveResultsAsText(false); }},
         {"SaveasGRA1Click", [](int) { SaveResultsAsText(true); }},
         {"mOpenUserFolderClick", [](int) { OpenUserFolder(); }},
+        {"miUpdSrvClick",
+         [](int) {
+             // A new server was sent and the instrument restarts.
+             if (UploadServer() == mrAbort && FileCmdHooks.EndProgram)
+                 FileCmdHooks.EndProgram();
+         }},
         {"miUploadClick", [](int) { SendFilesToDevice(); }},
         {"miDownLoadClick", [](int) { LoadFilesFromDevice(); }},
     };

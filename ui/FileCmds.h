@@ -23,6 +23,9 @@ struct TFileCmdHooks {
     // the file manager there). Default: QDesktopServices::openUrl. False
     // when nothing could open it.
     std::function<bool(const std::string& url)> OpenUrl;
+    // Ends the program without the closing question (the instrument
+    // restarts with a new server).
+    std::function<void()> EndProgram;
 };
 extern TFileCmdHooks FileCmdHooks;
 
@@ -48,7 +51,7 @@ int UploadServer();
 
 // The commands of the File menu and the Utilities sub-menu that this unit
 // owns: SaveRes, LoadRes, miChartCapt, SaveasTXT1, SaveasGRA1,
-// mOpenUserFolder, miUpload, miDownLoad (each "...Click").
+// mOpenUserFolder, miUpdSrv, miUpload, miDownLoad (each "...Click").
 TMenuCommands FileCommands();
 
 // A loaded results file is shown: the results' shown-point count and

@@ -348,13 +348,10 @@ int RunProgram(int argc, char** argv) {
     StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
     StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
     StartupHooks.UploadServer = [] { return UploadServer(); };
-    // A new server was sent and the instrument restarts: the program ends.
-    form->SetCommand("miUpdSrvClick", [form](QAction*) {
-        if (UploadServer() == mrAbort) {
-            form->MustTerminate = true;
-            form->close();
-        }
-    });
+    FileCmdHooks.EndProgram = [form] {
+        form->MustTerminate = true;
+        form->close();
+    };
     FileCmdHooks.StatusPanel = [](int panel, const std::string& t) {
         Form1->SetPanel(panel, t);
         Form1->repaint();

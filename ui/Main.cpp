@@ -667,6 +667,7 @@ void TForm1::BuildToolBar() {
         ToolBar1->addAction(a);
         const std::string handler = b.Handler;
         connect(a, &QAction::triggered, this, [this, a, handler] { Command(handler, a); });
+        a->setProperty("Handler", QString::fromStdString(handler));
         Register(b.Name, a);
     }
 }

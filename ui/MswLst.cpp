@@ -141,6 +141,8 @@ TMswList::TMswList(TForm1* owner)
     sgList->setSelectionMode(QAbstractItemView::NoSelection);
     sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgList->setShowGrid(true);
+    // The window's height is the rows' (FillGrid), however few.
+    sgList->setMinimumSize(1, 1);
     sgList->viewport()->installEventFilter(this);
     sgList->horizontalHeader()->viewport()->installEventFilter(this);
     auto* lay = new QVBoxLayout(this);

@@ -8,16 +8,20 @@
 #include "core/TauxD.h"
 #include "core/WinDirs.h"
 #include "support/EmuLink.h"
+#include "support/ProgramWindows.h"
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/AutoRun.h"
 #include "ui/Displ.h"
 #include "ui/Main.h"
+#include "ui/SetupWin.h"
+#include "ui/TraceCmds.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -390,6 +394,43 @@ TEST_F(FileMenuTest, CaptionDialogItemTogglesTheLoadQuestion) {
     EXPECT_EQ(form->Item("miChartCapt")->isChecked(), !before);
     Click("miChartCapt");
     EXPECT_EQ(BidCaptionAsk, before);
+}
+
+// --- Every item of the File, Utilities and Trace menus has its command ----------
+
+class MenuWalk : public ProgramWindowsTest {};
+
+void Leaves(QMenu* menu, std::vector<QAction*>& out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            Leaves(a->menu(), out);
+        else
+            out.push_back(a);
+    }
+}
+
+TEST_F(MenuWalk, FileUtilitiesAndTraceItemsAndTheirButtonsHaveCommands) {
+    form->SetCommands(FileCommands());
+    form->SetCommands(TraceCommands());
+    InstallSetupCommands(*form);
+    CreateProgramWindows(*form);
+    std::vector<QAction*> items;
+    for (const char* menu : {"File1", "miUtils", "Trace1"})
+        Leaves(form->SubMenu(menu), items);
+    for (const char* b :
+         {"sbLoadStp", "sbSaveStp", "sbLoadBin", "sbSaveBin", "sbLoadPic", "sbSavePic", "sbBlank",
+          "sbImpress", "sbRefresh", "sbPersis", "sbCumul", "sbMaxHold", "sbSmooth", "sbClear",
+          "sbAddMem", "sbDelMemLast", "sbDelMemAll", "sbMemList", "sbMemLoad"})
+        items.push_back(form->Item(b));
+    ASSERT_GT(items.size(), 60u);
+    for (QAction* a : items) {
+        ASSERT_NE(a, nullptr);
+        const std::string handler = MenuItemHandler(a);
+        EXPECT_TRUE(form->HasCommand(handler))
+            << a->objectName().toStdString() << " runs " << handler;
+    }
 }
 
 } // namespace
