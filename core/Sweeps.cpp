@@ -737,6 +737,19 @@ Extended Clamped(Extended x) {
 }
 
 // A scalar or spectrum level x in the display type's quantity.
+// XToPixel and YToPixel of the graph, rounded in double precision: the
+// same pixel, at a fraction of the cost over thousands of stored points.
+struct TPixelMap {
+    double Origin, Scale;
+    int32_t operator()(Extended v) const {
+        double p = (static_cast<double>(v) - Origin) * Scale;
+        if (std::isnan(p))
+            return static_cast<int32_t>(PixelClamp);
+        p = std::clamp(p, -static_cast<double>(PixelClamp), static_cast<double>(PixelClamp));
+        return static_cast<int32_t>(std::lround(p));
+    }
+};
+
 Extended LevelValue(int32_t typ, Extended x, Extended prevod) {
     switch (typ) {
     case 0:
@@ -768,21 +781,23 @@ void TOneSweep::GrConv(const TSweepView& v) {
     const bool rfl = RflEna && v.Shown[1] && Rfl.size() >= n;
     const bool ska = SkaEna && v.Shown[5] && Ska.size() >= n;
     const bool spe = SpeEna && v.Shown[6] && Spe.size() >= n;
+    const TPixelMap px{static_cast<double>(XOrigin), static_cast<double>(XScale)};
+    const TPixelMap py{static_cast<double>(YOrigin), static_cast<double>(YScale)};
     for (std::size_t i = 0; i < n; ++i) {
         const Extended x = static_cast<Extended>(Fre[i]) / v.Fdelit;
         if (v.Xlin)
-            Xg[i] = XToPixel(x);
+            Xg[i] = px(x);
         else
-            Xg[i] = x > 0 ? XToPixel(std::log10(x)) : -1;
+            Xg[i] = x > 0 ? px(std::log10(x)) : -1;
         if (rfl) {
             const complex g{Clamped(Rfl[i].re), Clamped(Rfl[i].im)};
             if (v.IsLocus) {
                 if (v.DisTyp == 7) {
-                    Xg[i] = XToPixel(g.im);
-                    Yg0[i] = YToPixel(-g.re);
+                    Xg[i] = px(g.im);
+                    Yg0[i] = py(-g.re);
                 } else {
-                    Xg[i] = XToPixel(g.re);
-                    Yg0[i] = YToPixel(g.im);
+                    Xg[i] = px(g.re);
+                    Yg0[i] = py(g.im);
                 }
             } else {
                 Extended y = 0;
@@ -792,7 +807,9 @@ void TOneSweep::GrConv(const TSweepView& v) {
                     y = ComplexAbs(g);
                     break;
                 case 1:
-                    y = mag2 <= 1e-16L ? -160 : 10 * std::log10(mag2);
+                    // A pixel row needs no extended logarithm, which is
+                    // most of the time of a redraw with many sweeps.
+                    y = mag2 <= 1e-16L ? -160 : 10 * std::log10(static_cast<double>(mag2));
                     break;
                 case 2:
                     y = ReflToVswr(ComplexAbs(g));
@@ -803,13 +820,13 @@ void TOneSweep::GrConv(const TSweepView& v) {
                 default:
                     break;
                 }
-                Yg0[i] = YToPixel(y);
+                Yg0[i] = py(y);
             }
         }
         if (ska)
-            Yg1[i] = YToPixel(v.DisTyp == 20 ? 0 : LevelValue(v.DisTyp, Ska[i], v.Prevod));
+            Yg1[i] = py(v.DisTyp == 20 ? 0 : LevelValue(v.DisTyp, Ska[i], v.Prevod));
         if (spe)
-            Yg2[i] = YToPixel(LevelValue(v.DisTyp, Spe[i], v.Prevod));
+            Yg2[i] = py(LevelValue(v.DisTyp, Spe[i], v.Prevod));
     }
 }
 
