@@ -24,6 +24,8 @@ void InstallEditionShell(TForm1& form) {
         DlgModel->raise();
         DlgModel->activateWindow();
     });
+    // The model dialog's cable button opens the cable manager.
+    DlgModelHooks.OpenCableManager = [f] { f->Command("CblMng1Click"); };
     for (const char* c : {"miDownLoadClick", "miUploadClick", "miUpdSrvClick"})
         f->SetCommand(c, [](QAction*) { ShowMessage("Inactive in simulation"); });
 }

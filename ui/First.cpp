@@ -1,5 +1,6 @@
 #include "ui/First.h"
 
+#include "calib/DlgCable.h"
 #include "calib/ResonFrm.h"
 
 #include "ui/Chld1.h"
@@ -212,7 +213,7 @@ TWindowMakers SharedWindowMakers() {
     m["TDlgFre"] = [](TForm1& f) -> QObject* { return CreateDlgFre(f); };
     m["TDlgViewFre"] = [](TForm1& f) -> QObject* { return CreateDlgViewFre(f); };
     m["TPwmForm"] = [](TForm1& f) -> QObject* { return CreatePowerMeterWindow(f); };
-    // "TDlgCbl": the cable manager.
+    m["TDlgCbl"] = [](TForm1& f) -> QObject* { return CreateDlgCbl(f); };
     // "TRclF": the recalibration wizard, made by its command for each run.
     m["TScCalF"] = [](TForm1& f) -> QObject* {
         ScCalF = new TScCalF(&f);
