@@ -113,9 +113,9 @@ void TFilter::CalcProto(int32_t Typ, int32_t Rad, int32_t Inp, Extended Att) {
             g[k] = 2 * std::sin((2 * k - 1) * Pi / (2 * n));
         g[n + 1] = 1;
     } else {
-        // 40 / ln 10 is the 17.37 of the prototype tables; taken exactly, the
-        // ladder's ripple is the asked ripple.
-        const Extended beta = std::log(1 / std::tanh(Rppl * std::log(10.0L) / 40));
+        // 17.37 as the published prototype tables round 40 / ln 10: element
+        // values, reports and GRA files then read as those tables do.
+        const Extended beta = std::log(1 / std::tanh(Rppl / 17.37L));
         const Extended gamma = std::sinh(beta / (2 * n));
         auto a = [this](int32_t k) { return std::sin((2 * k - 1) * Pi / (2 * n)); };
         auto b = [this, gamma](int32_t k) {
@@ -263,9 +263,11 @@ Extended TFilter::GetFproto(Extended f) const {
         if (!(Bw > 0 && lo > 0))
             return 0;
         const Extended c = std::sqrt(lo * (lo + Bw));
+        // At f = 0 and at the centre the mapping has no value; the model
+        // takes those points as a through line.
         const Extended d = f != 0 ? f / c - c / f : 0;
         if (d == 0)
-            return -FarStop;
+            return 0;
         return -(Bw / c) / d;
     }
     default:

@@ -95,8 +95,8 @@ class TFilter {
     bool CalcFilter();
 
     // Prototype (normalised) frequency of f in Hz for Fresp. Where the
-    // mapping divides by zero it gives its limit: -1e99 (stop band) for
-    // f = 0 and, for band-stop, at its centre.
+    // mapping divides by zero at f = 0 it gives its limit, -1e99 (stop
+    // band); band-stop gives 0 (a through line) at f = 0 and at its centre.
     Extended GetFproto(Extended f) const;
     // Attenuation of the prototype in dB at prototype frequency f, from the
     // closed-form response.

@@ -144,10 +144,12 @@ TEST(ModelFilter, TakesFilterObjAtItsMappedFrequency) {
         EXPECT_TRUE(NearC(Refl(m, f), s11, 0));
         EXPECT_EQ(m.SimTransmission(f, 1), ComplexAbs2(s21));
     }
-    // At the band edges the filter loses its ripple.
+    // At the band edges the filter loses its ripple (designed with the
+    // tables' 17.37 for 40 / ln 10).
     const long double f1 = 9.5e8L, f2 = 1.05e9L;
-    EXPECT_TRUE(NearAbs(-10 * std::log10(m.SimTransmission(f1, 1)), 0.5L, 1e-9L));
-    EXPECT_TRUE(NearAbs(-10 * std::log10(m.SimTransmission(f2, 1)), 0.5L, 1e-9L));
+    const long double ripple = 0.5L * (40 / std::log(10.0L)) / 17.37L;
+    EXPECT_TRUE(NearAbs(-10 * std::log10(m.SimTransmission(f1, 1)), ripple, 1e-9L));
+    EXPECT_TRUE(NearAbs(-10 * std::log10(m.SimTransmission(f2, 1)), ripple, 1e-9L));
     FilterObj = saved;
 }
 
