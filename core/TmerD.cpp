@@ -187,6 +187,7 @@ TTrkParams LastTrkParams;
 bool GenResetPending = false;
 bool SpeResetPending = false;
 std::string LastTempText;
+std::string RunFailure;
 TSweepHooks SweepHooks;
 
 namespace {
@@ -459,7 +460,12 @@ bool OneSweep(TSweepRun& run) {
     do {
         int32_t p = run.P;
         bool arrived = run.Next && run.Next(p);
+        if (!arrived && run.Next && ++run.Missed >= DeadLinkPoints) {
+            run.LinkDead = true;
+            run.StopRequest = true;
+        }
         if (arrived) {
+            run.Missed = 0;
             if (k.GenOverPower) {
                 GenResetPending = AskProtectionReset("Generator");
                 run.StopRequest = true;
@@ -556,6 +562,7 @@ void RunSweeps(TStartAcquisition start, TNextPoint next) {
 
     Controls(true);
     Call(SweepHooks.PrepareRun);
+    RunFailure.clear();
     std::string finalText = "Sweep completed";
     Panel1("");
     Panel2(OneShot ? "ONE SHOT..." : "SWEEPING...");
@@ -585,8 +592,16 @@ void RunSweeps(TStartAcquisition start, TNextPoint next) {
             RecordSweep(freDue);
     } while (!OneShot && !run.StopRequest && k.SweepActive);
 
-    if (OneShot)
+    if (run.LinkDead) {
+        // Nobody answers: ending the run asks the server nothing more.
+        RunFailure = "Communication via COM port fail";
+        k.Running = false;
+        k.SweepActive = false;
+        Controls(false);
+        Call(SweepHooks.TdrProgressHide);
+    } else if (OneShot) {
         StopMeasurement();
+    }
     if (k.MeasCount < k.N)
         finalText = "Sweep aborted";
     Bold(false);
@@ -602,6 +617,8 @@ void RunSweeps(TStartAcquisition start, TNextPoint next) {
         AllSweeps->Save(AllSweepsPath);
         RunItem(0);
     }
+    if (!RunFailure.empty())
+        MessageDlg(RunFailure, TMsgDlgType::Error, mbOK);
 }
 
 void RunStop() {

@@ -142,6 +142,12 @@ extern bool SpeResetPending;
 // Status-bar panel 1 outside over-range: "T=" and the last temperature, or
 // empty before the first temperature report.
 extern std::string LastTempText;
+// Points in a row without a reply (each already asked for again) after
+// which a run takes the link for dead and stops.
+inline constexpr int32_t DeadLinkPoints = 10;
+// Why the last run stopped on its own: "Communication via COM port fail"
+// when the link died in mid-sweep, empty otherwise.
+extern std::string RunFailure;
 
 // What the loop needs from the windows, the display, the markers and the
 // time-domain object. Each does nothing (or gives the stated default) until
@@ -278,6 +284,8 @@ struct TSweepRun {
     bool Complete = false; // a whole sweep has arrived in this run
     bool StopRequest = false;
     bool Overrange = false;   // a point of this sweep showed over-range
+    int32_t Missed = 0;       // points in a row that got no reply
+    bool LinkDead = false;    // DeadLinkPoints missed: the run stops
     bool Panel1Normal = true; // panel 1 shows its normal text
     int32_t PrevColumn = 0;   // erasing: column and old rows of the previous point
     std::array<int32_t, 6> PrevRow{};
@@ -286,7 +294,9 @@ struct TSweepRun {
 // stop request. A point outside the table (an index at or beyond N, or a
 // frame without an index) is not processed, drawn or counted, and it ends
 // the sweep. A protection flag asks AskProtectionReset, drops the point and
-// requests the stop. Returns whether the sweep's last point arrived.
+// requests the stop. DeadLinkPoints points in a row without a reply set
+// LinkDead and request the stop. Returns whether the sweep's last point
+// arrived.
 bool OneSweep(TSweepRun& run);
 // Erases the old segments at p (unless Persist, after a complete sweep),
 // processes the point and draws its new segments (copying pen with Persist,

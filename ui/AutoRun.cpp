@@ -190,11 +190,14 @@ int DoAutoRun() {
         OneShot = true;
         RepaintAll();
         RunStop();
-        if (ArunAsTxt)
+        // A sweep cut short by a dead link is no result.
+        if (!RunFailure.empty())
+            reason = RunFailure;
+        else if (ArunAsTxt)
             SaveResultsAsText(false);
         else
             SaveResults(true);
-        if (!Exists(ArunOutFile))
+        if (reason.empty() && !Exists(ArunOutFile))
             reason = AutoRunMessages().empty() ? "No results were written to " + ArunOutFile
                                                : AutoRunMessages();
     }

@@ -214,6 +214,51 @@ TEST_F(SelvikProcess, SilentServerEndsTheAutomaticRunWithItsReport) {
     std::printf("silent server: ended after %lld ms\n", static_cast<long long>(ms));
 }
 
+// The link dies in mid-sweep, after 50 points: the server falls silent, or
+// hangs up the port. Ten points in a row without a reply end the run with
+// its report and a non-zero exit. A missed point costs four reads of the
+// port's read time-out and three 100 ms pauses: with 250 ms that is 1.3 s a
+// point, 13 s for the ten.
+TEST_F(SelvikProcess, LinkDeadInMidSweepEndsTheAutomaticRunWithItsReport) {
+    home_.WriteFile("Korlin/Selvik/RS232.CFG",
+                    "[RS232 configuration]\r\nPORTNUM=" + emu_.SlavePath() +
+                        "\r\nRS_RDTOUTCON=250\r\nUSB_RDTOUTCON=250\r\n");
+    for (const bool hangUp : {false, true}) {
+        SCOPED_TRACE(hangUp ? "hang-up" : "silence");
+        device_.DropLinkAfter(50, hangUp);
+        const std::string name = hangUp ? "hungup.txt" : "silent.txt";
+        auto p = Start({QString::fromStdString("T=" + name)});
+        ASSERT_TRUE(emu_.WaitUntil([this] { return device_.FramesSent() >= 50; }, 30000))
+            << emu_.Log();
+        QElapsedTimer t;
+        t.start();
+        // Once the points stop, nothing else is answered either.
+        if (!hangUp)
+            emu_.WithFaults([](TEmuFaults& f) {
+                for (int c = 0; c < 256; ++c)
+                    f.Silent[c] = -1;
+            });
+        const bool ended = p->waitForFinished(60000);
+        const qint64 ms = t.elapsed();
+        if (!ended) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << emu_.Log();
+        const std::string err = p->readAllStandardError().toStdString();
+        EXPECT_NE(p->exitCode(), 0);
+        EXPECT_LT(ms, 15000);
+        EXPECT_NE(err.find("Communication via COM port fail"), std::string::npos) << err;
+        EXPECT_EQ(ReadWholeFile(userDir_ + name),
+                  "AutoRun procedure fail:\r\nCommunication via COM port fail\r\nTry interactive "
+                  "mode\r\n");
+        std::printf("link dead in mid-sweep (%s): ended %lld ms after the drop\n",
+                    hangUp ? "hang-up" : "silence", static_cast<long long>(ms));
+        emu_.WithFaults([](TEmuFaults& f) { f.Silent.clear(); });
+        device_.ResetCount();
+    }
+}
+
 TEST_F(SelvikProcess, SecondCopyBringsTheFirstToTheFrontAndEnds) {
     auto first = Start({});
     // The first copy is up once it has identified the server and asked for

@@ -307,6 +307,44 @@ TEST(TmerDRun, StopInTheFirstSweepAbortsIt) {
     EXPECT_FALSE(r.K().SweepActive);
 }
 
+// Nine points in a row without a reply are only missed points; the tenth
+// takes the link for dead: a continuous run stops, says why, and the menus
+// come back. Nothing more is asked of the dead server.
+TEST(TmerDRun, DeadLinkInMidSweepStopsTheRun) {
+    constexpr int N = 101;
+    {
+        RunRig r(N);
+        r.device.SetPoints(RunRig::Points(N, 1));
+        for (int p = 20; p < 29; ++p)
+            r.device.SetFault(p, TEmuPointFault::Silent, 4);
+        OneShot = true;
+        RunStop();
+        EXPECT_EQ(Last(r.panel2), "Sweep completed");
+        EXPECT_TRUE(RunFailure.empty());
+        EXPECT_TRUE(r.prompts.AllAnswered());
+    }
+    RunRig r(N);
+    r.device.SetPoints(RunRig::Points(N, 1));
+    r.device.DropLinkAfter(50, false);
+    r.prompts.Button(mrOk);
+    RunStop();
+    EXPECT_EQ(RunFailure, "Communication via COM port fail");
+    EXPECT_TRUE(r.prompts.AllAnswered());
+    ASSERT_EQ(r.prompts.Of(PromptScript::Kind::Message).size(), 1u);
+    EXPECT_EQ(r.prompts.Of(PromptScript::Kind::Message)[0].text, "Communication via COM port fail");
+    EXPECT_EQ(r.prompts.Of(PromptScript::Kind::Message)[0].type, TMsgDlgType::Error);
+    EXPECT_EQ(Last(r.panel2), "Sweep aborted");
+    EXPECT_EQ(r.K().MeasCount, 50);
+    EXPECT_FALSE(r.K().SweepActive);
+    EXPECT_FALSE(r.K().Running);
+    // Ten points asked for four times each; no stop, no generator setting.
+    const auto codes = r.Codes();
+    const auto last = std::find(codes.rbegin(), codes.rend(), Cmd::SendNext);
+    EXPECT_EQ(std::find(codes.rbegin(), last, Cmd::SweepStop), last);
+    EXPECT_EQ(std::find(codes.rbegin(), last, Cmd::SetGen), last);
+    EXPECT_EQ(r.CountOf(Cmd::FetchLast), 3 * DeadLinkPoints);
+}
+
 // After a complete sweep the old trace is erased segment by segment ahead of
 // the new one; a stop in the middle also erases the old segment after the
 // last new point, so the two traces do not join. With Persist nothing is

@@ -39,6 +39,17 @@ void EmuPointDevice::SetFault(int k, TEmuPointFault fault, int times) {
     faults_.push_back({k, fault, times});
 }
 
+void EmuPointDevice::DropLinkAfter(int frames, bool hangUp) {
+    std::lock_guard<std::mutex> l(mu_);
+    dropAfter_ = frames;
+    dropHangUp_ = hangUp;
+}
+
+void EmuPointDevice::ResetCount() {
+    std::lock_guard<std::mutex> l(mu_);
+    sent_ = 0;
+}
+
 int EmuPointDevice::FramesSent() {
     std::lock_guard<std::mutex> l(mu_);
     return sent_;
@@ -72,9 +83,21 @@ TEmuBytes EmuPointDevice::BuildFrame(uint8_t flags, uint16_t index, const TEmuPo
 
 void EmuPointDevice::SendPoint(TEmuContext& ctx, bool repeat) {
     TEmuBytes frame;
+    bool hangUp = false;
     {
         std::lock_guard<std::mutex> l(mu_);
         if (points_.empty())
+            return;
+        if (dropAfter_ >= 0 && sent_ >= dropAfter_)
+            hangUp = dropHangUp_;
+    }
+    if (hangUp) {
+        ctx.HangUp();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> l(mu_);
+        if (dropAfter_ >= 0 && sent_ >= dropAfter_)
             return;
         int k = last_;
         if (!repeat || k < 0) {

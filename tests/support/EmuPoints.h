@@ -52,8 +52,12 @@ class EmuPointDevice {
     void SetFlags(uint8_t flags);
     // The first `times` frames of point k carry the fault (repeats count).
     void SetFault(int k, TEmuPointFault fault, int times = 1);
-    // Frames sent so far, repeats included.
+    // After `frames` point frames the link dies for the points: they get no
+    // reply, or (hangUp) the server hangs up at the next point request.
+    void DropLinkAfter(int frames, bool hangUp);
+    // Frames sent so far, repeats included; ResetCount starts again from 0.
     int FramesSent();
+    void ResetCount();
 
     static TEmuBytes BuildFrame(uint8_t flags, uint16_t index, const TEmuPoint& pt);
 
@@ -72,4 +76,6 @@ class EmuPointDevice {
     };
     std::vector<Fault> faults_;
     int sent_ = 0;
+    int dropAfter_ = -1;
+    bool dropHangUp_ = false;
 };
