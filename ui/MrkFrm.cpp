@@ -7,6 +7,7 @@
 #include "core/TmerD.h"
 #include "ui/DispCmds.h"
 #include "ui/Displ.h"
+#include "ui/Dmodul.h"
 #include "ui/GrD.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -199,17 +199,21 @@ TMrkForm::TMrkForm(QWidget* parent)
     miMrkMngr = item("miMrkMngr", "&Manager...", "Open Markers Manager window");
     miHelp = item("miHelp", "&Help", "");
 
-    ChooseFont = [this](QFont& font) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, this, "Font");
-        if (ok)
-            font = chosen;
-        return ok;
-    };
     connect(pmSetFont, &QAction::triggered, this, [this] {
-        QFont f = sgMrk->font();
-        if (!ChooseFont || !ChooseFont(f))
+        if (!Dmodul1)
             return;
+        TFontDlg& dlg = Dmodul1->FontDlg1;
+        const QFont cur = sgMrk->font();
+        dlg.Font.Name = cur.family().toLatin1().toStdString();
+        dlg.Font.Size = cur.pointSize();
+        dlg.Font.Bold = cur.bold();
+        dlg.Font.Italic = cur.italic();
+        if (!dlg.Execute())
+            return;
+        QFont f(QString::fromLatin1(dlg.Font.Name.c_str()));
+        f.setPointSize(std::max(dlg.Font.Size, 1));
+        f.setBold(dlg.Font.Bold);
+        f.setItalic(dlg.Font.Italic);
         SetTableFont(f);
         FitSizes();
         sgMrkInfo->setFocus();

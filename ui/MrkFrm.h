@@ -69,9 +69,6 @@ class TMrkForm : public QWidget {
     // The table's font; both grids take it.
     void SetTableFont(const QFont& font);
 
-    // The font dialog (replaceable for tests); false when cancelled.
-    std::function<bool(QFont& font)> ChooseFont;
-
     QTableWidget* sgMrk = nullptr;
     QTableWidget* sgMrkInfo = nullptr;
     QMenu* pmMarkers = nullptr;

@@ -308,6 +308,34 @@ TEST_F(MarkersWindow, LayoutSectionIsClampedAndKept) {
     }
 }
 
+TEST_F(MarkersWindow, FontItemGivesBothGridsTheChosenFont) {
+    SwitchOn({1, 2});
+    MrkForm->SetInfoVisible(true);
+    const int narrow = MrkForm->width();
+    TFontRec big;
+    big.Name = MrkForm->sgMrk->font().family().toStdString();
+    big.Size = 16;
+    big.Bold = true;
+    {
+        PromptScript script;
+        script.Font(big);
+        MrkForm->pmSetFont->trigger();
+        ASSERT_EQ(script.Of(PromptScript::Kind::Font).size(), 1u);
+        // The dialog opens with the table's font.
+        EXPECT_EQ(script.Of(PromptScript::Kind::Font)[0].font.Size, 8);
+    }
+    for (const QTableWidget* t : {MrkForm->sgMrk, MrkForm->sgMrkInfo}) {
+        EXPECT_EQ(t->font().pointSize(), 16);
+        EXPECT_TRUE(t->font().bold());
+    }
+    EXPECT_GT(MrkForm->width(), narrow);
+    // Cancelled: nothing changes.
+    PromptScript script;
+    script.CancelFont();
+    MrkForm->pmSetFont->trigger();
+    EXPECT_EQ(MrkForm->sgMrk->font().pointSize(), 16);
+}
+
 // --- The markers manager ---------------------------------------------------------
 
 class MarkersManager : public MarkersWindow {};
