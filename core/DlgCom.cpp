@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +32,8 @@ namespace {
 QString Latin1(const std::string& s) {
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
+
+constexpr const char* HelpKeyword = "Establishing Communication";
 
 // AutoFind tries these baud-rate indices in turn (115200 down to 9600).
 constexpr int32_t SearchOrder[] = {9, 8, 7, 6, 5};
@@ -117,7 +120,7 @@ TDlgComPort::TDlgComPort(QWidget* parent) : QDialog(parent) {
     connect(bExit, &QPushButton::clicked, this, &TDlgComPort::bExitClick);
     connect(bHelp, &QPushButton::clicked, this, [] {
         if (DlgComHelp)
-            DlgComHelp("Establishing Communication");
+            DlgComHelp(HelpKeyword);
     });
 
     auto* gbMsg = new QGroupBox("Message", this);
@@ -258,6 +261,15 @@ void TDlgComPort::FormShow() {
 void TDlgComPort::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void TDlgComPort::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        if (DlgComHelp)
+            DlgComHelp(HelpKeyword);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TDlgComPort::bConnectClick() {

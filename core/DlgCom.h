@@ -83,6 +83,8 @@ class TDlgComPort : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // F1 opens the help at the dialog's keyword.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 

@@ -345,7 +345,12 @@ int RunProgram(int argc, char** argv) {
         if (Form1)
             Form1->SetPanel(1, t);
     };
-    MauxHooks.PortDialog = [](int32_t err) { return RunStartupPortDialog(err); };
+    MauxHooks.PortDialog = [exeDir](int32_t err) {
+        // The dialog comes before the windows' help is connected.
+        SetHelpFolder(exeDir + "help/");
+        DlgComHelp = [](const std::string& keyword) { ShowHelp(keyword); };
+        return RunStartupPortDialog(err);
+    };
     StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
     StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
     StartupHooks.UploadServer = [] { return UploadServer(); };

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,18 @@ TEST(DlgCom, ShowsTheLinkAndItsTypedDevicePath) {
     EXPECT_EQ(d.cbBaudRate->currentText(), "115200");
     EXPECT_EQ(Msg(d), "");
     EXPECT_FALSE(d.bStop->isEnabled());
+}
+
+TEST(DlgCom, HelpButtonAndF1OpenTheHelpAtItsKeyword) {
+    ComRig rig;
+    std::vector<std::string> asked;
+    DlgComHelp = [&asked](const std::string& k) { asked.push_back(k); };
+    TDlgComPort d;
+    d.bHelp->click();
+    QTest::keyClick(&d, Qt::Key_F1);
+    DlgComHelp = nullptr;
+    EXPECT_EQ(asked, (std::vector<std::string>{"Establishing Communication",
+                                               "Establishing Communication"}));
 }
 
 TEST(DlgCom, ConnectThenContinueClosesWithoutAnotherTest) {
