@@ -75,7 +75,7 @@ struct SweepScene {
         for (int s = 0; s < n; ++s) {
             for (int i = 0; i < kPoints; ++i)
                 MeasRfl[i].re *= 0.999L;
-            MemSweeps->Pridaj("", k.Fr.data(), CurrentSweepView(), MeasRfl, nullptr, nullptr,
+            MemSweeps->Pridaj("", k.Fr.data(), StoredSweepView(), MeasRfl, nullptr, nullptr,
                               kPoints, true, false, false);
         }
         MemSweeps->IsActive = true;

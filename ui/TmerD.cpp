@@ -872,6 +872,19 @@ void FinishTdr(bool save) {
     SetShownPoints(t.ValidC ? t.XCount : 0);
 }
 
+TSweepView StoredSweepView() {
+    TSweepView v;
+    v.Fdelit = FreqDivisor;
+    v.Shown = ActiveTraces;
+    v.Prevod = YFactor;
+    if (DisplObj) {
+        v.Xlin = D().CurX().Blin;
+        v.IsLocus = D().IsRoundDisplay();
+        v.DisTyp = D().Typ;
+    }
+    return v;
+}
+
 void InstallStoredSweepHooks() {
     DisplayHooks.StoredSweepsEnabled = [](bool enabled) {
         if (MemSweeps)
@@ -882,13 +895,7 @@ void InstallStoredSweepHooks() {
     DisplayHooks.ConvertStoredSweeps = [] {
         if (!DisplObj)
             return;
-        TSweepView v;
-        v.Fdelit = FreqDivisor;
-        v.Xlin = D().CurX().Blin;
-        v.IsLocus = D().IsRoundDisplay();
-        v.DisTyp = D().Typ;
-        v.Prevod = YFactor;
-        v.Shown = ActiveTraces;
+        const TSweepView v = StoredSweepView();
         if (RefTrace)
             RefTrace->GrConv(v);
         if (MemSweeps)

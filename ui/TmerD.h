@@ -6,6 +6,7 @@
 
 #include "core/Complx.h"
 #include "core/Konst.h"
+#include "core/Sweeps.h"
 #include "core/TauxD.h"
 #include "ui/Displ.h"
 
@@ -184,3 +185,7 @@ void InstallDisplayIntoSweep();
 // window, drawn reference first and the memory sweeps in list order over it
 // while the store is usable and active. From CreateGlobals.
 void InstallStoredSweepHooks();
+// The current display as the stored sweeps convert to it: frequency
+// divisor and linearity of the X axis, round chart, type, Y unit conversion
+// and the traces shown.
+TSweepView StoredSweepView();

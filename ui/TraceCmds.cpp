@@ -60,7 +60,7 @@ void RefreshList() {
 // Fills the reference trace from the measured-data buffers.
 void FillReference() {
     const TKuf& k = *KufObj;
-    RefTrace->NaplnSwp(RefTrace->Info, k.Fr.data(), CurrentSweepView(), MeasRfl, MeasSca, MeasSpe,
+    RefTrace->NaplnSwp(RefTrace->Info, k.Fr.data(), StoredSweepView(), MeasRfl, MeasSca, MeasSpe,
                        ShownPoints, k.Refl && k.Refl->Active, k.Skalar && k.Skalar->Active,
                        k.Spe && k.Spe->Active, RefTrace->Color, RefTrace->Width);
     RefTrace->ShowMe = true;
@@ -79,19 +79,6 @@ void Toggle(bool& flag, const char* button) {
 }
 
 } // namespace
-
-TSweepView CurrentSweepView() {
-    TSweepView v;
-    v.Fdelit = FreqDivisor;
-    v.Shown = ActiveTraces;
-    v.Prevod = YFactor;
-    if (DisplObj) {
-        v.Xlin = DisplObj->CurX().Blin;
-        v.IsLocus = DisplObj->IsRoundDisplay();
-        v.DisTyp = DisplObj->Typ;
-    }
-    return v;
-}
 
 // --- Drawing and captions -----------------------------------------------------
 
@@ -296,7 +283,7 @@ void miMemAddClick() {
             return;
     }
     const TKuf& k = *KufObj;
-    if (!m.Pridaj(comment, k.Fr.data(), CurrentSweepView(), MeasRfl, MeasSca, MeasSpe, ShownPoints,
+    if (!m.Pridaj(comment, k.Fr.data(), StoredSweepView(), MeasRfl, MeasSca, MeasSpe, ShownPoints,
                   k.Refl && k.Refl->Active, k.Skalar && k.Skalar->Active, k.Spe && k.Spe->Active)) {
         Beep();
         return;
@@ -327,7 +314,7 @@ void miMemWidthClick() {
 }
 
 void miMemLoadClick() {
-    if (!MemSweeps || !MemSweeps->LoadAscii(ListPath(false), CurrentSweepView()))
+    if (!MemSweeps || !MemSweeps->LoadAscii(ListPath(false), StoredSweepView()))
         return;
     RepaintAll();
     RefreshList();

@@ -34,11 +34,6 @@ extern TTraceCmdHooks TraceCmdHooks;
 // ("Impress1Click" ... "miDelMemAllClick").
 TMenuCommands TraceCommands();
 
-// The current display as the stored sweeps convert to it: frequency
-// divisor and linearity of the X axis, round chart, type, Y unit
-// conversion and the traces shown.
-TSweepView CurrentSweepView();
-
 // --- Single commands (the table runs these) ---------------------------------
 void Redraw1Click();
 // Options: toggled, the button follows; cumulative average and maximum
