@@ -1,6 +1,7 @@
 #include "ui/First.h"
 
 #include "calib/DlgCable.h"
+#include "calib/Im3Frm.h"
 #include "calib/ResonFrm.h"
 
 #include "ui/Chld1.h"
@@ -227,7 +228,7 @@ TWindowMakers SharedWindowMakers() {
         return InputForm;
     };
     m["TTrackFrm"] = [](TForm1& f) -> QObject* { return CreateTrackWindow(f); };
-    // "TIm3Frm": the intermodulation calculator.
+    m["TIm3Frm"] = [](TForm1& f) -> QObject* { return CreateIm3Frm(f); };
     m["TMswList"] = [](TForm1& f) -> QObject* { return CreateMswList(f); };
     m["TMsgForm"] = [](TForm1& f) -> QObject* {
         MsgForm = new TMsgForm(&f);

@@ -6,6 +6,7 @@
 #include "core/TauxD.h"
 #include "core/TmerD.h"
 #include "ui/IniFile.h"
+#include "ui/Main.h"
 #include "ui/TmerD.h"
 
 #include "support/KufRig.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -348,6 +350,27 @@ TEST_F(ResonFrmTest, ContinuousEvaluatesAfterEverySweepWhenVisible) {
     Fill({Shape::Dip, 500, 2});
     SweepHooks.ResonatorSweep();
     EXPECT_TRUE(NearRel(form->Reso.Ql, 2000, 0.01L));
+    SweepHooks = old;
+}
+
+// The Tools item shows a hidden window and then tells what is missing; a
+// visible window is left alone.
+TEST_F(ResonFrmTest, ToolsItemShowsTheWindowAndTheRequirements) {
+    const TSweepHooks old = SweepHooks;
+    TForm1 main;
+    CreateResonForm(main);
+    ASSERT_NE(ResonForm, nullptr);
+    rig.k.Skalar->Active = true;
+    rig.k.Skalar->PowMeas = true;
+    PromptScript script;
+    main.Item("miReson")->trigger();
+    EXPECT_TRUE(ResonForm->isVisible());
+    ASSERT_EQ(script.Prompts().size(), 1u);
+    EXPECT_EQ(script.Prompts()[0].text.substr(script.Prompts()[0].text.size() - 9), "Errors: 2");
+    main.Item("miReson")->trigger();
+    EXPECT_EQ(script.Prompts().size(), 1u);
+    delete ResonForm;
+    rig.k.Skalar->PowMeas = false;
     SweepHooks = old;
 }
 

@@ -1,9 +1,14 @@
 #include "ui/TdrCmds.h"
 
+#include "calib/DlgCable.h"
+#include "calib/Im3Frm.h"
+#include "calib/ResonFrm.h"
+
 #include "calib/Tdr.h"
 #include "core/Cable1.h"
 #include "core/Kuf.h"
 #include "core/TauxD.h"
+#include "core/TmerD.h"
 #include "ui/Displ.h"
 #include "ui/Main.h"
 
@@ -482,9 +487,9 @@ TEST_F(TdrCmdsTest, FindLabelsSwitchOnlyHiddenLabelsOn) {
     EXPECT_EQ(toggles.back(), "ViewTimeClick");
 }
 
-// Every item of the TDR menu (run-time range items included) and every
-// finder of the Tools menu runs a command; the cable manager's item belongs
-// to the cable manager.
+// Every item of the TDR menu (run-time range items included) and every item
+// of the Tools menu but its utilities runs a command once the cable manager,
+// the resonator window and the calculator exist.
 TEST_F(TdrCmdsTest, EveryTdrAndToolsFinderItemHasItsCommand) {
     std::vector<std::string> missing;
     std::function<void(QMenu*)> walk = [&](QMenu* m) {
@@ -496,16 +501,26 @@ TEST_F(TdrCmdsTest, EveryTdrAndToolsFinderItemHasItsCommand) {
                 continue;
             }
             const std::string h = MenuItemHandler(a);
-            if (h != "CblMng1Click" && !form->HasCommand(h))
+            if (!form->HasCommand(h))
                 missing.push_back(a->text().toStdString() + " -> " + h);
         }
     };
+    const TSweepHooks sweepHooks = SweepHooks;
+    CreateDlgCbl(*form);
+    CreateResonForm(*form);
+    CreateIm3Frm(*form);
     walk(form->SubMenu("TDR1"));
-    for (const char* item : {"FindExt1", "miFindTimeLbl", "miFindGenPwLbl", "miFindSpePwLbl"})
+    for (const char* item : {"FindExt1", "miFindTimeLbl", "miFindGenPwLbl", "miFindSpePwLbl",
+                             "CblMng2", "miReson", "miIm3Frm"})
         if (!form->HasCommand(MenuItemHandler(form->Item(item))))
             missing.push_back(item);
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
     EXPECT_EQ(form->SubMenu("Range1")->actions().size(), T().NumBitsMax - T().NumBitsMin + 1);
+    EXPECT_TRUE(SweepHooks.ResonatorSweep != nullptr);
+    delete DlgCbl;
+    delete ResonForm;
+    delete Im3Frm;
+    SweepHooks = sweepHooks;
 }
 
 } // namespace
