@@ -6,7 +6,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/install-deps.sh"
-bash "$here/tools/build.sh"
+# Only the two programs (and their default files and help pages): no tests
+# or benchmarks are compiled for the main job.
+TARGETS="selvik tollak" bash "$here/tools/build.sh"
 build=${BUILD_DIR:-$here/build}
 tollak="$build/app/tollak"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

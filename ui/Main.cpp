@@ -19,6 +19,7 @@
 #include "ui/MainItems.h"
 #include "ui/SetApply.h"
 #include "ui/TmerD.h"
+#include "ui/ToolIcons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -662,6 +663,8 @@ void TForm1::BuildToolBar() {
     ToolBar1->setFixedHeight(27);
     for (const TButtonRow& b : ToolButtons) {
         auto* a = new QAction(QString::fromLatin1(b.Face), this);
+        // Glyph buttons show a picture; the face text stays as its name.
+        a->setIcon(ToolIcon(b.Name));
         SetHint(a, b.Hint);
         a->setCheckable(b.Toggle);
         ToolBar1->addAction(a);

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -75,4 +77,32 @@ class ProgramWindowsTest : public ::testing::Test {
 
   private:
     std::string savedUserDir_;
+};
+
+// A first start: the repository's default files copied into the user folder
+// (as the program's first-start copy does), the main window placed by the
+// copied layout, the windows made and the tool bar's pictures checked. The
+// frame's picture is written to `picture` under the build folder.
+class FirstStartPictureTest : public ProgramWindowsTest {
+  protected:
+    void SetUp() override {
+        ProgramWindowsTest::SetUp();
+        CopyTree(QString(SELVIK_SOURCE_DIR) + "/defaults", QString::fromStdString(UserDir));
+        form->AutoIniFile = std::make_unique<TIniFile>(TForm1::GetAutoIniFilepath());
+        const TIniFile& ini = *form->AutoIniFile;
+        form->setGeometry(ini.ReadInteger("SelvikForm", "Left", 0),
+                          ini.ReadInteger("SelvikForm", "Top", 0),
+                          ini.ReadInteger("SelvikForm", "Width", 800),
+                          ini.ReadInteger("SelvikForm", "Height", 600));
+    }
+    static void CopyTree(const QString& from, const QString& to) {
+        QDir().mkpath(to);
+        for (const QFileInfo& fi :
+             QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (fi.isDir())
+                CopyTree(fi.filePath(), to + "/" + fi.fileName());
+            else
+                QFile::copy(fi.filePath(), to + "/" + fi.fileName());
+        }
+    }
 };
