@@ -42,15 +42,16 @@ Box BoxAt(const CalibRig& rig, int i) {
             std::polar(0.85L - 0.1L * x, -0.4L - 2.5L * x)};
 }
 
-// The ideal reflection of the built-in kit's standards at f Hz: the load,
-// a flush short and an open at 0.6 mm.
-C Ideal(int j, long double f) {
+// The ideal reflection of a kit's standard j at f Hz by the textbook: a
+// load reflects nothing; a short or an open at an offset of V mm turns
+// -1 or +1 by the offset's round trip (coaxial line, no fringing).
+C Ideal(const TRflEta& kit, int j, long double f) {
+    const TEtaStd& s = kit.Std[static_cast<std::size_t>(j)];
     if (j == 0)
         return 0;
-    if (j == 1)
-        return -1;
     const long double lambda = 299792458.0L / f;
-    return std::polar(1.0L, -4 * Pi * 0.6e-3L / lambda);
+    const C turn = std::polar(1.0L, -4 * Pi * s.Value * 1e-3L / lambda);
+    return s.Typ.str()[0] == 'S' ? -turn : turn;
 }
 
 // A device whose reflection at the new plane is known.
@@ -87,7 +88,7 @@ struct WizardRun {
             // circle about the directivity.
             if (j == 0 && slidePositions > 0)
                 return b.e1 + std::polar(0.02L, 1.3L * pos);
-            return b.Measure(Ideal(j, rig.Hz(i)));
+            return b.Measure(Ideal(Cal().Recal.Et, j, rig.Hz(i)));
         });
     }
 
@@ -197,6 +198,42 @@ TEST(RclFrmEmulator, RecalibrationReproducesTheErrorTwoPort) {
             EXPECT_TRUE(NearAbs(std::abs(g - Dut(run.rig, i)), 0, 1e-7L))
                 << c.what << " point " << i;
         }
+    }
+}
+
+TEST(RclFrmEmulator, OnlyTheFirstFiveStandardsOfALargerKitAreMeasured) {
+    WizardRun run;
+    TRflCal& cal = run.Cal();
+    TRflEta& kit = cal.Recal.Et;
+    const char* types[7] = {"", "SHORT", "OPEN", "SHORT", "OPEN", "SHORT", "SHORT"};
+    const char* mm[7] = {"", "0", "0.6", "5", "3", "12", "20"};
+    for (int j = 3; j <= 6; ++j) {
+        kit.ProcessKey("Typ" + std::to_string(j), types[j]);
+        kit.ProcessKey("Value" + std::to_string(j), mm[j]);
+    }
+    ASSERT_EQ(kit.Count, 6);
+    run.Run();
+
+    // Told before the first standard is asked for; the sixth never is.
+    const auto& t = run.prompts.texts;
+    const auto notice = std::find(t.begin(), t.end(),
+                                  "The recalibration kit holds 6 standards besides the load.\r\n"
+                                  "Only the first 5 of them are measured.");
+    ASSERT_NE(notice, t.end());
+    const auto firstConnect = std::find_if(
+        t.begin(), t.end(), [](const std::string& s) { return s.rfind("CONNECT:", 0) == 0; });
+    EXPECT_LT(notice, firstConnect);
+    EXPECT_EQ(std::count_if(t.begin(), t.end(),
+                            [](const std::string& s) { return s.rfind("CONNECT:", 0) == 0; }),
+              6);
+    EXPECT_EQ(run.stepsSeen.back(), 5);
+    ASSERT_TRUE(cal.Recal.Enabled);
+    for (int i = 0; i < run.rig.n; ++i) {
+        const std::size_t p = static_cast<std::size_t>(i);
+        const Box b = BoxAt(run.rig, i);
+        EXPECT_TRUE(NearAbs(std::abs(C(cal.E1re[p], cal.E1im[p]) - b.e1), 0, TermTol)) << i;
+        EXPECT_TRUE(NearAbs(std::abs(C(cal.E2re[p], cal.E2im[p]) - b.e2), 0, TermTol)) << i;
+        EXPECT_TRUE(NearAbs(std::abs(C(cal.E3re[p], cal.E3im[p]) - b.e3()), 0, TermTol)) << i;
     }
 }
 
