@@ -263,6 +263,11 @@ void ConnectHelp(const std::string& exeDir) {
         DlgFre->Help = help;
     if (ResonForm)
         ResonForm->Help = help;
+    TdrCmdHooks.Help = help;
+    if (DlgCbl)
+        DlgCbl->Help = help;
+    if (Im3Frm)
+        Im3Frm->Help = help;
 }
 
 std::vector<std::string> CreateProgramWindows(TForm1& form) {
