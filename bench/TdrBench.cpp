@@ -1,6 +1,8 @@
 // The time-domain transforms: our extended-precision FFT beside FFTW's
-// transform of the same length in double and in long double (when FFTW is
-// installed; the program itself never links it).
+// long-double transform of the same length, the like-for-like anchor (when
+// FFTW is installed; the program itself never links it). Ours must stay no
+// slower than it; the 2048-point sweep to its gated response with the FFT
+// method stays under 1 ms.
 
 #include "calib/Tdr.h"
 
@@ -8,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -67,25 +70,6 @@ void BM_TdrFft8192ExtendedUnplanned(benchmark::State& state) {
 BENCHMARK(BM_TdrFft8192ExtendedUnplanned)->Unit(benchmark::kMicrosecond);
 
 #ifdef SELVIK_BENCH_FFTW
-void BM_TdrFft8192FftwDouble(benchmark::State& state) {
-    auto* in = fftw_alloc_complex(FftLen);
-    auto* out = fftw_alloc_complex(FftLen);
-    fftw_plan plan = fftw_plan_dft_1d(FftLen, in, out, FFTW_FORWARD, FFTW_MEASURE);
-    for (int32_t i = 0; i < FftLen; ++i) {
-        in[i][0] = std::sin(0.37 * i) + 0.1 * (i % 7);
-        in[i][1] = std::cos(0.11 * i) - 0.05 * (i % 5);
-    }
-    for (auto _ : state) {
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetItemsProcessed(state.iterations());
-    fftw_destroy_plan(plan);
-    fftw_free(in);
-    fftw_free(out);
-}
-BENCHMARK(BM_TdrFft8192FftwDouble)->Unit(benchmark::kMicrosecond);
-
 // What the same library reaches in the precision our transform keeps.
 void BM_TdrFft8192FftwLongDouble(benchmark::State& state) {
     auto* in = fftwl_alloc_complex(FftLen);
@@ -105,6 +89,50 @@ void BM_TdrFft8192FftwLongDouble(benchmark::State& state) {
     fftwl_free(out);
 }
 BENCHMARK(BM_TdrFft8192FftwLongDouble)->Unit(benchmark::kMicrosecond);
+
+// Both in turn on the same data in the same run; the counter "ratio" is our
+// time over FFTW's long-double time and must stay at or below 1.
+void BM_TdrFft8192ExtendedOverFftwLongDouble(benchmark::State& state) {
+    std::vector<Extended> c(FftLen / 2), s(FftLen / 2);
+    MakeTwiddles(FftLen, c.data(), s.data());
+    TFftPlan plan;
+    plan.Build(FftBits, c.data(), s.data());
+    std::vector<Extended> re(FftLen), im(FftLen);
+    auto* in = fftwl_alloc_complex(FftLen);
+    auto* out = fftwl_alloc_complex(FftLen);
+    fftwl_plan theirs = fftwl_plan_dft_1d(FftLen, in, out, FFTW_FORWARD, FFTW_MEASURE);
+    Fill(re, im);
+    for (int32_t i = 0; i < FftLen; ++i) {
+        in[i][0] = re[i];
+        in[i][1] = im[i];
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, fftw{};
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        plan.Run(false, re.data(), im.data());
+        const auto t1 = Clock::now();
+        fftwl_execute(theirs);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(re.data());
+        benchmark::DoNotOptimize(out);
+        ours += t1 - t0;
+        fftw += t2 - t1;
+        if (++n % 256 == 0) {
+            state.PauseTiming();
+            Fill(re, im);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["ratio"] =
+        fftw.count() > 0 ? static_cast<double>(ours.count()) / static_cast<double>(fftw.count())
+                         : 0.0;
+    fftwl_destroy_plan(theirs);
+    fftwl_free(in);
+    fftwl_free(out);
+}
+BENCHMARK(BM_TdrFft8192ExtendedOverFftwLongDouble)->Unit(benchmark::kMicrosecond);
 #endif
 
 // A 2048-point sweep (NumBits 12: bins 1..2047) to the time-domain

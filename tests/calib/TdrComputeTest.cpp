@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -230,11 +232,13 @@ TEST(TdrDisplayValues, EachTimeDomainTypeConvertsTheResult) {
     r.tdr.MethodFT = 0;
     r.tdr.XCount = 1;
     TdrHooks.YToPixel = [](Extended v) { return static_cast<int32_t>(std::lround(v)) + 7; };
-    int32_t row = 0;
+    // One row per result point: XCount rows are written.
+    std::array<int32_t, 3> rows{};
+    int32_t& row = rows[0];
     for (const Case& c : cases) {
         r.displ.Typ = c.typ;
         r.tdr.ResRe[0] = c.y;
-        r.tdr.ResultToDisplay(&row);
+        r.tdr.ResultToDisplay(rows.data());
         EXPECT_TRUE(NearAbs(r.displ.YValues[0], c.want, 1e-12L))
             << int(c.typ) << " " << double(c.y);
         EXPECT_EQ(row, std::lround(c.want) + 7);
@@ -245,7 +249,7 @@ TEST(TdrDisplayValues, EachTimeDomainTypeConvertsTheResult) {
     r.tdr.ResRe[0] = NAN;
     r.tdr.ResRe[1] = INFINITY;
     r.tdr.ResRe[2] = 0.1L;
-    r.tdr.ResultToDisplay(&row);
+    r.tdr.ResultToDisplay(rows.data());
     EXPECT_EQ(script.Of(PromptScript::Kind::Message).size(), 1u);
     EXPECT_TRUE(NearAbs(r.displ.YValues[2], 100, 1e-12L));
 }
