@@ -342,12 +342,16 @@ bool SendSpeSetup(uint8_t suspend, uint8_t code) {
     if ((code != Cmd::SpeSetup && code != Cmd::SuspSpe) || !spe || !link)
         return false;
     int32_t timeout = 1000;
+    // The record carries the asked state; until the instrument confirms it
+    // the analyzer keeps showing the state it had.
+    const uint8_t known = spe->State;
     if (code == Cmd::SuspSpe) {
         spe->State = static_cast<uint8_t>((spe->State & ~1u) | (suspend & 1u));
         // Resuming waits for the analyzer to settle.
         timeout = (suspend & 1u) ? 1000 : 3000;
     }
     const auto record = spe->SetupRecord();
+    spe->State = known;
     link->SendFrame(record.data(), static_cast<int32_t>(record.size()), code);
     if (link->Err != 0)
         return false;
