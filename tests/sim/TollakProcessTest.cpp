@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <sstream>
@@ -265,6 +266,43 @@ TEST(TollakProcess, UnattendedRunMeasuresTheDefaultModel) {
     // The close after the run keeps the model dialog's place.
     TIniFile ini(user + "Tollak0.ini");
     EXPECT_TRUE(ini.SectionExists("ModelForm"));
+}
+
+} // namespace
+
+namespace {
+
+// A setup with a time-domain display and a text output: the time-domain
+// table, and with A=yes the frequency-domain block of the spectrum the
+// transform took after it; without A, the table alone.
+TEST(TollakProcess, TimeDomainSetupWritesItsTableAsText) {
+    TempHome home;
+    const QString h = QString::fromStdString(home.Path());
+    const std::string stp = home.WriteFile(
+        "tdr.stp", "[Selvik main program setup]\r\n\r\n[Display setup]\r\nTyp=17\r\n");
+    for (const bool add : {true, false}) {
+        SCOPED_TRACE(add ? "A=yes" : "no A");
+        const std::string out = home.Path() + (add ? "/tdr_fd.txt" : "/tdr.txt");
+        QStringList args{QString::fromStdString("S=" + stp), QString::fromStdString("T=" + out)};
+        if (add)
+            args << "A=yes";
+        Program t(h);
+        ASSERT_TRUE(t.Run(args));
+        EXPECT_EQ(t.P().exitCode(), 0) << t.Err();
+        const std::string text = ReadWholeFile(out);
+        const auto second = text.find("\r\n") + 2;
+        EXPECT_EQ(text.substr(second, text.find("\r\n", second) - second),
+                  "Line dist (m)\tLog TDR (dB)");
+        const auto block = text.find("\r\n\r\nPrimary frequency-domain data\r\n"
+                                     "    Freq (Hz)      Mag      Phase (Deg)\r\n\r\n");
+        EXPECT_EQ(block != std::string::npos, add) << text.substr(0, 200);
+        if (add) {
+            // Bin 0 first, at 0 Hz; the table of time-domain rows before it.
+            const auto bins = block + 4 + 31 + 41 + 2;
+            EXPECT_EQ(text.substr(bins, 12), "           0");
+            EXPECT_GT(std::count(text.begin(), text.begin() + static_cast<long>(block), '\n'), 100);
+        }
+    }
 }
 
 } // namespace
