@@ -1,6 +1,7 @@
 #include "ui/DbgFrm.h"
 
 #include "core/WinDirs.h"
+#include "ui/Dmodul.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
 
@@ -81,15 +82,18 @@ void TDbgForm::bClrClick() {
 }
 
 void TDbgForm::bSaveClick() {
-    TFileDlgParams p;
-    p.Save = true;
-    p.Title = "Save Debug Text";
-    p.DefaultExt = "txt";
-    p.Filter = "Text file (*.txt)|*.txt|Any file (*.*)|*.*";
-    p.OverwritePrompt = true;
-    std::string path;
-    if (!ExecuteFileDialog(p, path))
+    if (!Dmodul1)
         return;
+    TFileDlg& dlg = Dmodul1->SaveDlg1;
+    dlg.Title = "Save Debug Text";
+    dlg.FileName.clear();
+    dlg.DefaultExt = "txt";
+    dlg.Filter = "Text file (*.txt)|*.txt|Any file (*.*)|*.*";
+    dlg.FilterIndex = 1;
+    dlg.Options = ofOverwritePrompt | ofHideReadOnly;
+    if (!dlg.Execute())
+        return;
+    const std::string& path = dlg.FileName;
     QSaveFile f(QString::fromLocal8Bit(path.c_str()));
     QByteArray bytes = Memo1->toPlainText().toLatin1();
     bytes.replace("\n", "\r\n");

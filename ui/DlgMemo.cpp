@@ -1,15 +1,16 @@
 #include "ui/DlgMemo.h"
 
 #include "core/Globals.h"
+#include "ui/Dmodul.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
+#include "ui/UiPrompt.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
-#include <QFontDialog>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,12 +110,15 @@ TMemoForm::TMemoForm(QWidget* parent)
     connect(Time1, &QAction::triggered, this, &TMemoForm::Time1Click);
     connect(Date1, &QAction::triggered, this, &TMemoForm::Date1Click);
     connect(Font1, &QAction::triggered, this, &TMemoForm::Font1Click);
-    ChooseFont = [this](QFont& f) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, f, this);
-        if (ok)
-            f = chosen;
-        return ok;
+    ChooseFont = [](QFont& f) {
+        if (!Dmodul1)
+            return false;
+        TFontDlg& dlg = Dmodul1->FontDlg1;
+        dlg.Font = ToFontRec(f);
+        if (!dlg.Execute())
+            return false;
+        f = ToQFont(dlg.Font);
+        return true;
     };
     resize(204, 211);
 }
@@ -224,26 +228,31 @@ bool TMemoForm::LoadRtf(const std::string& path) {
 }
 
 void TMemoForm::Load1Click() {
-    TFileDlgParams p;
-    p.Title = "Load Memo Text";
-    p.DefaultExt = "rtf";
-    p.Filter = RtfFilter;
-    p.FileMustExist = true;
-    std::string path;
-    if (ExecuteFileDialog(p, path))
-        LoadRtf(path);
+    if (!Dmodul1)
+        return;
+    TFileDlg& dlg = Dmodul1->OpenDlg1;
+    dlg.Title = "Load Memo Text";
+    dlg.FileName.clear();
+    dlg.DefaultExt = "rtf";
+    dlg.Filter = RtfFilter;
+    dlg.FilterIndex = 1;
+    dlg.Options = ofHideReadOnly | ofFileMustExist;
+    if (dlg.Execute())
+        LoadRtf(dlg.FileName);
 }
 
 void TMemoForm::Save1Click() {
-    TFileDlgParams p;
-    p.Save = true;
-    p.Title = "Save Memo Text";
-    p.DefaultExt = "rtf";
-    p.Filter = RtfFilter;
-    p.OverwritePrompt = true;
-    std::string path;
-    if (ExecuteFileDialog(p, path) && !SaveRtf(path))
-        ShowMessage("Cannot write file " + path);
+    if (!Dmodul1)
+        return;
+    TFileDlg& dlg = Dmodul1->SaveDlg1;
+    dlg.Title = "Save Memo Text";
+    dlg.FileName.clear();
+    dlg.DefaultExt = "rtf";
+    dlg.Filter = RtfFilter;
+    dlg.FilterIndex = 1;
+    dlg.Options = ofOverwritePrompt | ofHideReadOnly;
+    if (dlg.Execute() && !SaveRtf(dlg.FileName))
+        ShowMessage("Cannot write file " + dlg.FileName);
 }
 
 void TMemoForm::Copy2Click() {

@@ -5,12 +5,14 @@
 
 #include "core/WinDirs.h"
 #include "support/PromptScript.h"
+#include "support/SharedDialogs.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/IniFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -55,6 +57,39 @@ TEST_F(DebugWindow, ToolBarSettingsAndItsOwnFile) {
     w.show();
     w.close();
     EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(DebugWindow, SaveWritesTheTextWithCrLfThroughTheSharedSaveDialog) {
+    UiApp();
+    SharedDialogsUp dialogs;
+    Dmodul1->SaveDlg1.FileName = "VANTOR.CFG"; // left by another window
+    TDbgForm w;
+    w.Memo1->setPlainText("first\nsecond");
+    const std::string path = UserDir + "dbg.txt";
+    {
+        PromptScript script;
+        script.File(path);
+        w.bSave->click();
+        const auto files = script.Of(PromptScript::Kind::File);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files[0].file.Save);
+        EXPECT_TRUE(files[0].file.OverwritePrompt);
+        EXPECT_EQ(files[0].file.Title, "Save Debug Text");
+        EXPECT_EQ(files[0].file.FileName, "");
+    }
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "first\r\nsecond\r\n");
+    // Cancel writes nothing.
+    w.Memo1->setPlainText("other");
+    {
+        PromptScript script;
+        script.CancelFile();
+        w.bSave->click();
+    }
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "first\r\nsecond\r\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/DlgMemo.h"
 
 #include "support/PromptScript.h"
+#include "support/SharedDialogs.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/IniFile.h"
@@ -49,6 +50,7 @@ class Memo : public ::testing::Test {
         memo = std::make_unique<TMemoForm>();
     }
     TempHome home;
+    SharedDialogsUp dialogs;
     std::unique_ptr<TMemoForm> memo;
 };
 
@@ -225,6 +227,39 @@ TEST_F(Memo, CopyAndFontNeedASelection) {
     EXPECT_EQ(runs[1].Font.toStdString(), "Courier New");
     EXPECT_EQ(runs[1].HalfPoints, 28);
     EXPECT_TRUE(runs[1].Bold);
+}
+
+TEST_F(Memo, FontItemBorrowsTheSharedFontDialog) {
+    memo->SetRuns({R("abc ", "Arial", 20), R("def", "Arial", 20)});
+    QTextCursor c = memo->Redit1->textCursor();
+    c.setPosition(4);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    memo->Redit1->setTextCursor(c);
+    TFontRec chosen;
+    chosen.Name = "Courier New";
+    chosen.Size = 12;
+    chosen.Italic = true;
+    {
+        PromptScript script;
+        script.Font(chosen);
+        memo->Font1->trigger();
+        const auto fonts = script.Of(PromptScript::Kind::Font);
+        ASSERT_EQ(fonts.size(), 1u);
+        // Preset to the selection's font.
+        EXPECT_EQ(fonts[0].font.Name, "Arial");
+        EXPECT_EQ(fonts[0].font.Size, 10);
+    }
+    {
+        PromptScript script;
+        script.CancelFont();
+        memo->Font1->trigger();
+    }
+    const std::vector<TRtfRun> runs = memo->Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].Font.toStdString(), "Arial");
+    EXPECT_EQ(runs[1].Font.toStdString(), "Courier New");
+    EXPECT_EQ(runs[1].HalfPoints, 24);
+    EXPECT_TRUE(runs[1].Italic);
 }
 
 TEST_F(Memo, TimeAndDateReplaceTheSelection) {
