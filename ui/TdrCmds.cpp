@@ -7,6 +7,7 @@
 #include "core/NewRut.h"
 #include "ui/Chld1.h"
 #include "ui/Displ.h"
+#include "ui/DlgFreqCtl.h"
 #include "ui/FileCmds.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
@@ -37,15 +38,6 @@ enum : int32_t {
 };
 
 // Frequency counts (10 Hz) of one MHz.
-constexpr int32_t CountsPerMHz = 100000;
-
-struct TBand {
-    int32_t F1, F2; // MHz
-};
-// Presets 1..5; 0 (full) and 6 (sweep) come from the system.
-constexpr TBand BandPresets[7] = {{0, 0},       {400, 470},   {880, 960}, {1710, 1880},
-                                  {1850, 1990}, {1920, 2170}, {0, 0}};
-
 void StatusRow(int32_t row) {
     Call(TdrHooks.StatusRow, row);
 }
@@ -201,8 +193,11 @@ void PredvolTdrPasmo(QAction* item) {
         f1 = std::clamp(plan.Fstart, lo, hi);
         f2 = std::clamp(plan.Fstop, lo, hi);
     } else if (tag != 0) {
-        const int64_t p1 = int64_t{BandPresets[tag].F1} * CountsPerMHz;
-        const int64_t p2 = int64_t{BandPresets[tag].F2} * CountsPerMHz;
+        // Tags 1..5 are the frequency dialog's presets; 0 (full) and 6 (sweep) come from the
+        // system.
+        const TBandPreset& band = BandPresets[static_cast<size_t>(tag - 1)];
+        const int64_t p1 = band.Start;
+        const int64_t p2 = band.Stop;
         if (!(p1 < hi && p2 > lo)) {
             MessageDlg("Band is out of permitted range", TMsgDlgType::Error, mbOK);
             return;
