@@ -294,6 +294,7 @@ TStatForm::TStatForm(QWidget* parent)
         if (index >= 0 && index < StatPageCount && index != active_) {
             active_ = index;
             Arrange();
+            FillShownPage();
             SetLabelStatus();
         }
     });
@@ -386,6 +387,7 @@ void TStatForm::Arrange() {
 
 void TStatForm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    FillShownPage();
     SetLabelStatus();
 }
 
@@ -414,6 +416,38 @@ void TStatForm::SetActivePage(int page) {
     const QSignalBlocker block(pcStatus);
     pcStatus->setCurrentIndex(page);
     Arrange();
+    FillShownPage();
+}
+
+// Rows are otherwise refreshed only by the commands that change a setting, so
+// a state reached another way (a loaded setup switching to a TDR display, say)
+// left the page it concerns empty or stale until then.
+void TStatForm::FillShownPage() {
+    if (!isVisible())
+        return;
+    switch (active_) {
+    case PgRefl:
+        FillRflStatusAll();
+        break;
+    case PgTdr:
+        // Every row, the frequency rows included, but without planning the
+        // grid again: showing a page must not change the measurement.
+        for (int r : {6, 7, 8, 9, 4, 5, 3, 0, 1, 2, 10, 11, 13})
+            FillTdrStatus(r);
+        break;
+    case PgSca:
+        FillScaStatusAll();
+        break;
+    case PgSpe:
+        FillSpeStatAll();
+        break;
+    case PgGen:
+    case PgGen1:
+        FillGenStatus(static_cast<uint8_t>(active_ - PgGen));
+        break;
+    default:
+        break;
+    }
 }
 
 void TStatForm::Setup() {

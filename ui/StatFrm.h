@@ -166,6 +166,8 @@ class TStatForm : public QWidget {
 
   protected:
     void showEvent(QShowEvent* e) override;
+    // Fills the active page's rows while the window is shown.
+    void FillShownPage();
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
 

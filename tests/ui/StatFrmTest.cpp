@@ -870,6 +870,76 @@ TEST_F(StatWindow, WarningRowsDrawRedAndAuxGeneratorBlue) {
     EXPECT_EQ(colours(*stat->sgGen1, 5), "R");
 }
 
+// A loaded setup switches to a TDR display without any TDR command, so only
+// showing the window can bring the TDR page's rows; the first display
+// preparation before it ran with a frequency display and left them empty.
+TEST_F(StatWindow, PagesShownFromTheViewMenuShowTheirRows) {
+    struct ShownCase {
+        const char* what;
+        uint8_t typ;
+        int x;
+        std::vector<std::pair<int, std::pair<const char*, const char*>>> rows;
+    };
+    const std::vector<ShownCase> cases = {
+        {"time, logmag",
+         DtLogTdr,
+         XkTime,
+         {{0, {"Range", "45.6 ns"}},
+          {4, {"X-axis", "Time"}},
+          {5, {"Y-axis", "LogMag"}},
+          {6, {"Method", "FFT"}},
+          {9, {"Stimulus", "Step"}}}},
+        {"air, vswr",
+         DtVswrTdr,
+         XkAir,
+         {{0, {"Range", "7 m Air"}},
+          {4, {"X-axis", "Air Dist"}},
+          {5, {"Y-axis", "Vswr"}},
+          {6, {"Method", "FFT"}},
+          {9, {"Stimulus", "Step"}}}},
+    };
+    for (const ShownCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeStatus();
+        InstallStatusHooks();
+        DisplObj->Typ = DtLogMag;
+        K().Spe->Active = false;
+        K().Skalar->Active = false;
+        T().RangeNs = 45.6L;
+        T().RangeAir = 7;
+        T().MethodFT = 1;
+        T().Bstep = true;
+        DisplayHooks.StatusFirstFill();
+        ASSERT_TRUE(stat->Filled);
+        ASSERT_EQ(stat->sgTdr->Cell(0, 6), "");
+
+        DisplObj->Typ = c.typ;
+        DisplObj->Types[c.typ].TypX = c.x;
+        form->Item("ViewStat")->trigger();
+        ASSERT_TRUE(stat->isVisible());
+        stat->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(stat));
+        EXPECT_EQ(stat->ActivePage(), PgTdr);
+        for (const auto& [row, text] : c.rows) {
+            EXPECT_EQ(stat->sgTdr->Cell(0, row), text.first) << row;
+            EXPECT_EQ(stat->sgTdr->Cell(1, row), text.second) << row;
+        }
+        EXPECT_EQ(stat->sgTdr->Cell(0, 1), "Fstart");
+        EXPECT_EQ(stat->sgTdr->Cell(0, 13), "Length to Correct");
+        EXPECT_FALSE(stat->lbStatus->text().isEmpty());
+
+        // A tab chosen by the user shows its rows too.
+        T().MethodFT = 0;
+        K().Skalar->Avrg = 17;
+        stat->pcStatus->setCurrentIndex(PgSca);
+        EXPECT_EQ(stat->sgSca->Cell(1, 3), "17");
+        stat->pcStatus->setCurrentIndex(PgTdr);
+        EXPECT_EQ(stat->sgTdr->Cell(1, 6), "CZT");
+        form->Item("ViewStat")->trigger();
+        EXPECT_FALSE(stat->isVisible());
+    }
+}
+
 TEST_F(StatWindow, OtherUnitsRefreshRowsThroughTheirHooks) {
     InstallStatusHooks();
     TKuf& k = *KufObj;
