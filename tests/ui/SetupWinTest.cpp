@@ -11,6 +11,7 @@
 #include "support/EmuLink.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
+#include "ui/Displ.h"
 #include "ui/Main.h"
 #include "ui/SetApply.h"
 #include "ui/Setup.h"
@@ -106,6 +107,35 @@ TEST_F(SetupWinTest, WindowColourTravelsWithTheSetup) {
     form->MdiArea->setBackground(QColor(0, 0, 255));
     const std::string text = SetupText(false, "", nullptr);
     EXPECT_NE(text.find("\r\nMainFormColor=16711680\r\n"), std::string::npos);
+}
+
+TEST_F(SetupWinTest, ATimeDomainSetupSwitchesTheMenusBeforeAnySweep) {
+    // The reflectometer calibrated, so the time-domain switch would be
+    // offered; the loaded display type alone decides which menu shows.
+    struct Case {
+        int type;
+        bool tdr;
+    } cases[] = {{15, true}, {2, false}, {18, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TKuf& k = *KufObj;
+        k.Refl->Present = k.Refl->Active = k.Refl->Show = k.Refl->CalOK = true;
+        k.UpdateMode();
+        PromptScript quiet;
+        DisplObj->Typ = c.tdr ? 2 : 15;
+        UpdateSetupMenus();
+        // A load with the reflectometer's calibration in place: the file's
+        // values, then the setup applied.
+        ReadSetupText("[Display setup]\r\nTyp=" + std::to_string(c.type) + "\r\n\r\n", nullptr);
+        ApplySetup();
+        ASSERT_EQ(DisplObj->Typ, c.type);
+        EXPECT_EQ(KufObj->MeasCount, 0);
+        EXPECT_EQ(form->Item("TDR1")->isVisible(), c.tdr);
+        EXPECT_EQ(form->Item("TDR1")->isEnabled(), c.tdr);
+        EXPECT_EQ(form->Item("TdrOn")->isVisible(), !c.tdr);
+        EXPECT_EQ(form->Item("Freq1")->isEnabled(), !c.tdr);
+        EXPECT_EQ(form->Item("sbFreq1")->isEnabled(), !c.tdr);
+    }
 }
 
 } // namespace
