@@ -19,6 +19,8 @@
 #include "ui/GrD.h"
 #include "ui/Main.h"
 #include "ui/MrkD.h"
+#include "ui/SetApply.h"
+#include "ui/Setup.h"
 #include "ui/TmerD.h"
 
 #include <QAction>
@@ -26,11 +28,13 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +127,19 @@ class TraceMenuTest : public ::testing::Test {
             for (int x = 0; x < img.width(); ++x)
                 n += graph->At(x, y) == c;
         return n;
+    }
+
+    // The first and last rows holding pixels of colour c.
+    std::pair<int, int> Rows(TColor c) {
+        const QImage& img = graph->Image();
+        int top = img.height(), bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (graph->At(x, y) == c) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return {top, bottom};
     }
 
     WidgetAppFirst app;
@@ -369,6 +386,53 @@ TEST_F(TraceMenuTest, ReferenceLoadedFromAResultsFileAndRefusedLoadsChangeNothin
         EXPECT_TRUE(RefTrace->ShowMe);
         EXPECT_EQ(RefTrace->Rfl[10].re, kept.Rfl[10].re);
         EXPECT_EQ(MeasRfl[10].re, shown);
+    }
+}
+
+TEST_F(TraceMenuTest, StoredSweepsDrawnAfterASetupLoadChangesTheDisplay) {
+    // A reference and a memory sweep kept, then setups that change the
+    // display type and the reference colour: the measured points go with
+    // the load, the stored sweeps stay and are drawn in the new display.
+    constexpr TColor NewRef = 0x0000C000;
+    PromptScript script;
+    Click("RefTrUse1");
+    // Turned off the real axis, where the reference lies on a round chart.
+    Measure(40);
+    for (int i = 0; i < Points; ++i) {
+        const long double g = MeasRfl[i].re, a = -1.0L - i / 60.0L;
+        MeasRfl[i] = {g * std::cos(a), g * std::sin(a)};
+    }
+    script.Text("kept");
+    Click("miMemAdd");
+    ASSERT_EQ(MemSweeps->Count(), 1);
+    struct Case {
+        int type;
+        TColor ref;
+        const char* picture;
+    } cases[] = {{DtZSmith, NewRef, "setup_stored_zsmith"},
+                 {DtPolar, RefColour, "setup_stored_polar"},
+                 {DtLogMag, NewRef, "setup_stored_logmag"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ReadSetupText("[Selvik main program setup]\r\nRefTraceColor=" +
+                          std::to_string(static_cast<int32_t>(c.ref)) +
+                          "\r\n\r\n[Display setup]\r\nTyp=" + std::to_string(c.type) + "\r\n\r\n",
+                      nullptr);
+        ApplySetup();
+        RedrawAll(3);
+        ASSERT_EQ(DisplObj->Typ, c.type);
+        ASSERT_EQ(ShownPoints, 0);
+        EXPECT_GT(Count(MemColour), Points / 2);
+        EXPECT_GT(Count(c.ref), Points / 2);
+        EXPECT_EQ(Count(c.ref == NewRef ? RefColour : NewRef), 0);
+        if (c.type != DtLogMag) {
+            // Converted for the round chart: the reference a line along
+            // its real axis, the turned memory sweep all below it.
+            const auto [refTop, refBottom] = Rows(c.ref);
+            EXPECT_LE(refBottom - refTop, 4);
+            EXPECT_GT(Rows(MemColour).first, refBottom);
+        }
+        EXPECT_FALSE(graph->Save(c.picture).empty());
     }
 }
 
