@@ -543,6 +543,10 @@ namespace {
 bool SpeShown() {
     return KufObj && KufObj->Spe && KufObj->Spe->Present && KufObj->Spe->Show;
 }
+// A switched-off analyzer draws no trace, so it has no reference level to mark.
+bool SpeTraceShown() {
+    return SpeShown() && KufObj->Spe->Active;
+}
 bool TypeForSpe(int t) {
     return KufObj && KufObj->Spe && KufObj->Spe->DisplayTypes.test(t);
 }
@@ -581,7 +585,7 @@ void UpdateRefLevelMark() {
     if (!DisplObj || !DisplayHooks.RefLevelMark)
         return;
     const int t = D().Typ;
-    if (!SpeShown() || !TypeForSpe(t) || t == DtVswr) {
+    if (!SpeTraceShown() || !TypeForSpe(t) || t == DtVswr) {
         DisplayHooks.RefLevelMark(false, 0, 0, 0, 0, clRed, false, "");
         return;
     }

@@ -308,3 +308,89 @@ TEST_F(PrepFixture, AutomaticReferenceLevelFollowsThePlotTop) {
 }
 
 } // namespace
+
+namespace {
+
+// The analyzer's reference-level mark: beside the plot at the row of the
+// level, pinned to the top or bottom when the level is off the plot, and
+// only while the analyzer's trace can be drawn in the selected type.
+TEST_F(PrepFixture, ReferenceLevelMarkStandsBesideThePlot) {
+    struct Mark {
+        bool shown = false;
+        int x = 0, y = 0, w = 0, h = 0;
+        TColor colour = 0;
+        bool clickable = false;
+    };
+    struct Case {
+        const char* name;
+        int type;
+        bool active, show;
+        int preamp, att; // level Att - 40 dBm, as the preamplifier's attenuator gives it
+        float offset;
+        int gainCtrl;
+        bool shown;
+        char where; // 't' top, 'b' bottom, 'r' at the level's row
+    } cases[] = {
+        {"above the plot", DtLogMag, true, true, 1, 31, 0, 1, true, 't'},
+        {"on the plot", DtLogMag, true, true, 1, 10, 0, 1, true, 'r'},
+        {"offset onto the plot", DtLogMag, true, true, 1, 30, -25, 0, true, 'r'},
+        {"below the plot", DtLogMag, true, true, 1, 0, -30, 1, true, 'b'},
+        {"analyzer switched off", DtLogMag, false, true, 1, 10, 0, 1, false, 0},
+        {"trace hidden", DtLogMag, true, false, 1, 10, 0, 1, false, 0},
+        {"VSWR", DtVswr, true, true, 1, 10, 0, 1, false, 0},
+        {"type the analyzer has not", DtPhase, true, true, 1, 10, 0, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpe& s = *kr.k.Spe;
+        s.Present = true;
+        s.Active = c.active;
+        s.Show = c.show;
+        s.DisplayTypes.reset();
+        for (int t : {DtMag, DtLogMag, DtPower, DtLogPower})
+            s.DisplayTypes.set(t);
+        s.GainCtrl = c.gainCtrl;
+        s.AutoRefLvl = false;
+        s.Att = static_cast<uint8_t>(c.att);
+        s.Preamp = static_cast<uint8_t>(c.preamp);
+        s.RefLevel = static_cast<float>(c.att - 40);
+        s.OfsetDB = c.offset;
+        DisplObj->Typ = static_cast<uint8_t>(c.type);
+        DisplObj->Types[DtLogMag].Y.UseDflt = false;
+        DisplObj->Types[DtLogMag].Y.MinUser = -60;
+        DisplObj->Types[DtLogMag].Y.MaxUser = -10;
+        Mark m;
+        m.shown = !c.shown; // must be overwritten either way
+        DisplayHooks.RefLevelMark = [&m](bool shown, int x, int y, int w, int h, TColor colour,
+                                         bool clickable, const std::string&) {
+            m = {shown, x, y, w, h, colour, clickable};
+        };
+        PrepareDisplay(1);
+        UpdateRefLevelMark();
+        ASSERT_EQ(m.shown, c.shown);
+        if (!c.shown)
+            continue;
+        const long double v = (c.att - 40) + c.offset;
+        EXPECT_EQ(m.x, PlotRight + 3);
+        switch (c.where) {
+        case 't':
+            EXPECT_EQ(m.y, PlotTop);
+            break;
+        case 'b':
+            EXPECT_EQ(m.y, PlotBottom - 7);
+            break;
+        default:
+            // Centred on the level's row.
+            EXPECT_EQ(m.y + 2, PlotTop + YToPixel(v));
+            EXPECT_GT(m.y, PlotTop);
+            EXPECT_LT(m.y, PlotBottom);
+        }
+        EXPECT_EQ(m.w, c.where == 'r' ? 7 : 5);
+        EXPECT_EQ(m.h, c.where == 'r' ? 5 : 7);
+        const bool clickable = c.gainCtrl == 1;
+        EXPECT_EQ(m.clickable, clickable);
+        EXPECT_EQ(m.colour, clickable ? TColor{0xC000} : TColor{clRed});
+    }
+}
+
+} // namespace
