@@ -4,6 +4,7 @@
 
 #include "ui/TraceCmds.h"
 
+#include "calib/RflCal.h"
 #include "calib/TauxD.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
@@ -434,6 +435,26 @@ TEST_F(TraceMenuTest, StoredSweepsDrawnAfterASetupLoadChangesTheDisplay) {
         }
         EXPECT_FALSE(graph->Save(c.picture).empty());
     }
+}
+
+TEST_F(TraceMenuTest, RestoringTheCalibrationFrequenciesSaysSoAndRedraws) {
+    // The calibration's frequencies differ from the swept ones, so the
+    // redrawn axis differs from the one on the screen before.
+    TRflCal& cal = *KufObj->Refl->Cal;
+    const std::vector<int32_t> freqs = {2000000, 2600000, 7000000};
+    std::copy(freqs.begin(), freqs.end(), cal.CalFreq.begin());
+    cal.NCal = static_cast<int32_t>(freqs.size());
+    form->SetPanel(1, "");
+    const QImage before = graph->Image().copy();
+    Click("RstRflCal");
+    EXPECT_EQ(form->PanelText(1), "Reflectometer calibration frequencies restored");
+    EXPECT_EQ(std::vector<int32_t>(KufObj->Fr.begin(), KufObj->Fr.begin() + KufObj->N), freqs);
+    const QImage shown = graph->Image().copy();
+    EXPECT_TRUE(shown != before) << "the graph was not redrawn";
+    graph->Save("restored_cal_frequencies");
+    // What is on the screen is what a redraw of the restored state draws.
+    RedrawAll(3);
+    EXPECT_TRUE(shown == graph->Image()) << "the screen is not the restored state";
 }
 
 TEST_F(TraceMenuTest, MemorySweepsAddedDrawnSavedCopiedAndDeleted) {
