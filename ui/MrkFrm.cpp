@@ -62,6 +62,11 @@ void RedrawAllMarkers() {
 }
 
 void SetCellText(QTableWidget* t, int row, int col, const QString& text, bool fixed) {
+    // The table drops (and never frees) an item set outside its size.
+    if (row >= t->rowCount())
+        t->setRowCount(row + 1);
+    if (col >= t->columnCount())
+        t->setColumnCount(col + 1);
     QTableWidgetItem* it = t->item(row, col);
     if (!it) {
         it = new QTableWidgetItem(text);
