@@ -3,6 +3,8 @@
 
 #include "ui/DlgMemo.h"
 
+#include "support/RtfRuns.h"
+
 #include "support/PromptScript.h"
 #include "support/SharedDialogs.h"
 #include "support/TempHome.h"
@@ -20,28 +22,6 @@
 #include <memory>
 
 namespace {
-
-TRtfRun R(const char* text, const char* font = "Arial", int hp = 20, bool b = false, bool i = false,
-          bool u = false, uint32_t colour = 0) {
-    TRtfRun r;
-    r.Text = QString::fromUtf8(text);
-    r.Font = font;
-    r.HalfPoints = hp;
-    r.Bold = b;
-    r.Italic = i;
-    r.Underline = u;
-    r.Colour = colour;
-    return r;
-}
-
-std::string Show(const std::vector<TRtfRun>& runs) {
-    std::string s;
-    for (const TRtfRun& r : runs)
-        s += "[" + r.Text.toStdString() + "|" + r.Font.toStdString() + "|" +
-             std::to_string(r.HalfPoints) + (r.Bold ? "|b" : "") + (r.Italic ? "|i" : "") +
-             (r.Underline ? "|u" : "") + "|" + std::to_string(r.Colour) + "]";
-    return s;
-}
 
 class Memo : public ::testing::Test {
   protected:
