@@ -83,6 +83,9 @@ class T232 : public TCommun {
     // Why the last open failed, or why the port was closed under us, in the
     // user's terms; empty while the port works.
     const std::string& OpenFailText() const { return openFail_; }
+    // The port was open and has gone since (a pulled adapter, a hung-up
+    // line); the next open clears it.
+    bool Lost() const { return lost_; }
 
     // One data byte; 0x80 goes out twice. Err 5 when either byte failed.
     void SendByte(uint8_t b) override;
@@ -161,6 +164,7 @@ class T232 : public TCommun {
     QSerialPort* port_ = nullptr;
     int32_t openErr_ = 0;
     std::string openFail_;
+    bool lost_ = false;
     std::string idPhrase_;
     std::string idAnswer_;
     std::string idNotice_;

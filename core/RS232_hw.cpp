@@ -76,6 +76,7 @@ void T232::CheckLost() {
     pollfd p{static_cast<int>(port_->handle()), 0, 0};
     if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         port_->close();
+        lost_ = true;
         openErr_ = 15;
         openFail_ = "the serial device is no longer there (disconnected)";
     }
@@ -89,6 +90,7 @@ int32_t T232::Open(int32_t portNum, int32_t baudIdx, int32_t parity, const TComm
     if (port_)
         port_->close();
     openFail_.clear();
+    lost_ = false;
     const std::string name = PortNumName(PortNum);
     const auto it = std::find(PortNames.begin(), PortNames.end(), name);
     if (name.empty() || it == PortNames.end()) {
@@ -112,6 +114,7 @@ int32_t T232::OpenPath(const std::string& path, int32_t baudIdx, int32_t parity,
     if (port_)
         port_->close();
     openFail_.clear();
+    lost_ = false;
     // A by-id link names the real device; its kind decides the time-outs.
     const QString real = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
     const int32_t num = DeviceToPortNum(real.isEmpty() ? path : real.toStdString());

@@ -116,6 +116,15 @@ void ShowProcessedPoint(int32_t p) {
         PointHooks.PointDisplay(p);
 }
 
+namespace {
+
+// The port itself has gone: nothing can be asked any more.
+bool PortGone() {
+    return Rs232Obj && Rs232Obj->Lost();
+}
+
+} // namespace
+
 bool FetchPoint(uint8_t command, int32_t& p) {
     (void)command; // the caller has sent it; the reply is the same frame
     std::array<uint8_t, RxBufSize> frame;
@@ -134,7 +143,7 @@ bool ReceivePoint(int32_t& p) {
     SendControl(Cmd::SendNext);
     if (FetchPoint(Cmd::SendNext, p))
         return true;
-    for (int retry = 0; retry < 3; ++retry) {
+    for (int retry = 0; retry < 3 && !PortGone(); ++retry) {
         QThread::msleep(static_cast<unsigned long>(ScaledMs(100)));
         SendControl(Cmd::FetchLast);
         if (FetchPoint(Cmd::FetchLast, p))
@@ -460,7 +469,8 @@ bool OneSweep(TSweepRun& run) {
     do {
         int32_t p = run.P;
         bool arrived = run.Next && run.Next(p);
-        if (!arrived && run.Next && ++run.Missed >= DeadLinkPoints) {
+        // A port that has gone will answer no later point either.
+        if (!arrived && run.Next && (++run.Missed >= DeadLinkPoints || PortGone())) {
             run.LinkDead = true;
             run.StopRequest = true;
         }

@@ -111,8 +111,9 @@ void ShowProcessedPoint(int32_t p);
 // outside the table was stored nowhere).
 bool FetchPoint(uint8_t command, int32_t& p);
 // One point of a sweep: the next-point command, and while no good frame
-// came, up to three times after a pause of 100 ms the repeat command. False
-// when the point never arrived: p then still names the previous point, and
+// came, up to three times after a pause of 100 ms the repeat command (none
+// once the port has gone: nothing can be asked of it). False when the point
+// never arrived: p then still names the previous point, and
 // processing it would take that point's readings a second time, so the
 // caller processes nothing.
 bool ReceivePoint(int32_t& p);
@@ -294,8 +295,9 @@ struct TSweepRun {
 // stop request. A point outside the table (an index at or beyond N, or a
 // frame without an index) is not processed, drawn or counted, and it ends
 // the sweep. A protection flag asks AskProtectionReset, drops the point and
-// requests the stop. DeadLinkPoints points in a row without a reply set
-// LinkDead and request the stop. Returns whether the sweep's last point
+// requests the stop. DeadLinkPoints points in a row without a reply, or a
+// point missed because the port itself has gone, set LinkDead and request
+// the stop. Returns whether the sweep's last point
 // arrived.
 bool OneSweep(TSweepRun& run);
 // Erases the old segments at p (unless Persist, after a complete sweep),

@@ -218,25 +218,34 @@ TEST_F(SelvikProcess, SilentServerEndsTheAutomaticRunWithItsReport) {
 // hangs up the port. Ten points in a row without a reply end the run with
 // its report and a non-zero exit. A missed point costs four reads of the
 // port's read time-out and three 100 ms pauses: with 250 ms that is 1.3 s a
-// point, 13 s for the ten.
+// point, 13 s for the ten. A port that is gone is asked no more points:
+// even with the default read time-out (1 s a byte) the run ends at the first
+// point it cannot answer, not after ten (3 s of pauses alone).
 TEST_F(SelvikProcess, LinkDeadInMidSweepEndsTheAutomaticRunWithItsReport) {
-    home_.WriteFile("Korlin/Selvik/RS232.CFG",
-                    "[RS232 configuration]\r\nPORTNUM=" + emu_.SlavePath() +
-                        "\r\nRS_RDTOUTCON=250\r\nUSB_RDTOUTCON=250\r\n");
-    for (const bool hangUp : {false, true}) {
-        SCOPED_TRACE(hangUp ? "hang-up" : "silence");
-        device_.DropLinkAfter(50, hangUp);
-        const std::string name = hangUp ? "hungup.txt" : "silent.txt";
+    const struct {
+        bool hangUp;
+        const char* timeouts; // RS232.CFG's read time-outs; empty: the defaults
+        qint64 limitMs;
+    } cases[] = {
+        {false, "RS_RDTOUTCON=250\r\nUSB_RDTOUTCON=250\r\n", 15000},
+        {true, "", 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hangUp ? "hang-up" : "silence");
+        home_.WriteFile("Korlin/Selvik/RS232.CFG", "[RS232 configuration]\r\nPORTNUM=" +
+                                                       emu_.SlavePath() + "\r\n" + c.timeouts);
+        device_.DropLinkAfter(50, c.hangUp);
+        const std::string name = c.hangUp ? "hungup.txt" : "silent.txt";
         auto p = Start({QString::fromStdString("T=" + name)});
         ASSERT_TRUE(emu_.WaitUntil([this] { return device_.FramesSent() >= 50; }, 30000))
             << emu_.Log();
         QElapsedTimer t;
         t.start();
         // Once the points stop, nothing else is answered either.
-        if (!hangUp)
+        if (!c.hangUp)
             emu_.WithFaults([](TEmuFaults& f) {
-                for (int c = 0; c < 256; ++c)
-                    f.Silent[c] = -1;
+                for (int code = 0; code < 256; ++code)
+                    f.Silent[code] = -1;
             });
         const bool ended = p->waitForFinished(60000);
         const qint64 ms = t.elapsed();
@@ -247,13 +256,13 @@ TEST_F(SelvikProcess, LinkDeadInMidSweepEndsTheAutomaticRunWithItsReport) {
         ASSERT_TRUE(ended) << emu_.Log();
         const std::string err = p->readAllStandardError().toStdString();
         EXPECT_NE(p->exitCode(), 0);
-        EXPECT_LT(ms, 15000);
+        EXPECT_LT(ms, c.limitMs);
         EXPECT_NE(err.find("Communication via COM port fail"), std::string::npos) << err;
         EXPECT_EQ(ReadWholeFile(userDir_ + name),
                   "AutoRun procedure fail:\r\nCommunication via COM port fail\r\nTry interactive "
                   "mode\r\n");
         std::printf("link dead in mid-sweep (%s): ended %lld ms after the drop\n",
-                    hangUp ? "hang-up" : "silence", static_cast<long long>(ms));
+                    c.hangUp ? "hang-up" : "silence", static_cast<long long>(ms));
         emu_.WithFaults([](TEmuFaults& f) { f.Silent.clear(); });
         device_.ResetCount();
     }

@@ -12,6 +12,7 @@
 #include "core/Commun.h"
 #include "core/Kuf.h"
 #include "core/Maux.h"
+#include "core/RS232.h"
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
 #include "core/Sweeps.h"
@@ -343,6 +344,33 @@ TEST(TmerDRun, DeadLinkInMidSweepStopsTheRun) {
     EXPECT_EQ(std::find(codes.rbegin(), last, Cmd::SweepStop), last);
     EXPECT_EQ(std::find(codes.rbegin(), last, Cmd::SetGen), last);
     EXPECT_EQ(r.CountOf(Cmd::FetchLast), 3 * DeadLinkPoints);
+}
+
+// A port that hangs up in mid-sweep is gone for good: the run stops at the
+// first point it cannot answer, with the same failure, instead of trying
+// nine more (window messages run once a point).
+TEST(TmerDRun, HungUpPortStopsTheRunAtTheFirstMissedPoint) {
+    constexpr int N = 101;
+    RunRig r(N);
+    r.device.SetPoints(RunRig::Points(N, 1));
+    r.device.DropLinkAfter(50, true);
+    int turnsAfterDrop = 0;
+    r.onEvents = [&] {
+        if (r.device.FramesSent() >= 50)
+            ++turnsAfterDrop;
+    };
+    r.prompts.Button(mrOk);
+    RunStop();
+    EXPECT_EQ(RunFailure, "Communication via COM port fail");
+    EXPECT_TRUE(r.prompts.AllAnswered());
+    ASSERT_EQ(r.prompts.Of(PromptScript::Kind::Message).size(), 1u);
+    EXPECT_EQ(r.prompts.Of(PromptScript::Kind::Message)[0].text, "Communication via COM port fail");
+    EXPECT_EQ(r.K().MeasCount, 50);
+    EXPECT_FALSE(r.K().SweepActive);
+    EXPECT_FALSE(r.K().Running);
+    EXPECT_TRUE(Rs232Obj->Lost());
+    // The 50th point's turn and the missed point's.
+    EXPECT_EQ(turnsAfterDrop, 2);
 }
 
 // After a complete sweep the old trace is erased segment by segment ahead of

@@ -156,6 +156,10 @@ InstrumentEmulator::InstrumentEmulator() {
         tcsetattr(slave, TCSANOW, &t);
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    // A program started by a test must not inherit the server's side: a copy
+    // held there would keep the line up after the server hangs up.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
     masterFd_ = master;
     // Kept open so the master never sees a hang-up while the program closes
     // and reopens its side.
@@ -360,7 +364,7 @@ void InstrumentEmulator::Run() {
                 slaveFd_ = -1;
                 // A fresh, unused descriptor keeps the destructor and poll
                 // harmless; nothing the program writes reaches it.
-                masterFd_ = open("/dev/null", O_RDONLY);
+                masterFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
                 stop_ = true;
                 break;
             }
