@@ -15,6 +15,8 @@
 #include "core/TmerD.h"
 #include "core/TrkFrm.h"
 #include "core/gen_m.h"
+#include "ui/Displ.h"
+#include "ui/GrD.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -116,37 +119,73 @@ int32_t AskTrkFrequency(const std::string& prompt, int32_t present, int32_t lowe
     return InputFrequency(prompt, present, lowest, outOfRange, 1, KufObj->FreMax);
 }
 
-} // namespace
+// What a tracking change touches, kept so that a plan the instrument does
+// not take can be undone.
+struct TTrkSnapshot {
+    TTrkMode mode;
+    std::array<TTrkParams, TrkTypeCount> remembered;
+    bool speCalOn = false;
+    uint8_t speGain = 0;
+};
 
-void miTrkOffClick(QAction* item) {
-    if (!KufObj || (item && item->menu()))
-        return;
-    TKuf& k = *KufObj;
-    TTrkParams oldParams;
-    const int oldType = k.Trk.GetTypeParams(oldParams);
-    const int type = std::clamp(item ? item->data().toInt() : 0, 0, TrkTypeMaxSelectable);
-    k.Trk.SetType(type);
-    if (type != 1 && type != 12 && k.Spe)
-        k.Spe->Cal.CalIsOn = false;
-    k.CommonRange();
-    CanTrack();
-    SpeRowsAll();
-    if (type == 6 || type == 7)
-        miTrkParClick();
-    if (k.Trk.Differs(oldType, oldParams)) {
-        RetuneFrequencies();
-        TrackWindowFill();
-    }
+TTrkSnapshot TakeTrkSnapshot() {
+    const TKuf& k = *KufObj;
+    return {k.Trk, TrkParTable, k.Spe && k.Spe->Cal.CalIsOn, k.Spe ? k.Spe->GainCtrl : uint8_t(0)};
 }
 
-void miTrkParClick() {
-    if (!KufObj)
-        return;
+void RestoreTrkSnapshot(const TTrkSnapshot& s) {
+    TKuf& k = *KufObj;
+    k.Trk = s.mode;
+    TrkParTable = s.remembered;
+    if (k.Spe) {
+        k.Spe->Cal.CalIsOn = s.speCalOn;
+        k.Spe->GainCtrl = s.speGain;
+    }
+    k.CommonRange();
+}
+
+// The tracking settings reach the instrument only in the frequency plan.
+// While the plan is not confirmed the user may retry; declined, the previous
+// settings come back and their plan is sent again, so that the instrument
+// (which may have taken the silent one) and the program agree. False when
+// the previous settings were restored.
+bool RetuneTracking(const TTrkSnapshot& previous) {
+    TKuf& k = *KufObj;
+    // Without a device combination, or under a time-domain display, no plan
+    // goes out.
+    if ((DisplObj && DisplObj->IsTdrDisplay()) || k.DevComb < 1 || k.DevComb > 7) {
+        RetuneFrequencies();
+        return true;
+    }
+    k.MeasCount = 0;
+    ShownPoints = 0;
+    k.SetFrequencies(false);
+    bool taken = SendFreDistribution();
+    while (!taken && AskYesNo("Tracking setting fail - retry"))
+        taken = SendFreDistribution();
+    if (!taken) {
+        RestoreTrkSnapshot(previous);
+        k.SetFrequencies(false);
+        // Still not taken: the next sweep sends it again.
+        if (!SendFreDistribution())
+            LastTrkType = -1;
+        CanTrack();
+        SpeRowsAll();
+    }
+    if (GraphCanvas)
+        RedrawAll(3);
+    return taken;
+}
+
+// Asks for the present mode's parameters. A range the modules cannot meet
+// is reported here unless a retune follows, which reports it itself. True
+// when the parameters changed.
+bool AskTrkParams(bool retuneFollows) {
     TKuf& k = *KufObj;
     TTrkParams p;
     const int t = k.Trk.GetTypeParams(p);
     if (t <= 1)
-        return;
+        return false;
     const TTrkParams old = p;
     const int32_t top = k.FreMax;
     switch (t) {
@@ -178,12 +217,49 @@ void miTrkParClick() {
     const bool changed = !(p == old);
     // Retuning builds the frequency table, which reports the same error
     // itself; the user is told once.
-    if (r != 0 && !(changed && !TdrDisplayShown()))
+    if (r != 0 && !((changed || retuneFollows) && !TdrDisplayShown()))
         MessageDlg(ErrorText(r), TMsgDlgType::Error, mbOK);
-    if (changed) {
-        RetuneFrequencies();
-        LastTrkType = t;
-        LastTrkParams = p;
+    return changed;
+}
+
+} // namespace
+
+void miTrkOffClick(QAction* item) {
+    if (!KufObj || (item && item->menu()))
+        return;
+    TKuf& k = *KufObj;
+    const TTrkSnapshot previous = TakeTrkSnapshot();
+    const int type = std::clamp(item ? item->data().toInt() : 0, 0, TrkTypeMaxSelectable);
+    k.Trk.SetType(type);
+    if (type != 1 && type != 12 && k.Spe)
+        k.Spe->Cal.CalIsOn = false;
+    k.CommonRange();
+    CanTrack();
+    SpeRowsAll();
+    const bool typeChanged = previous.mode.GetType() != type;
+    if (type == 6 || type == 7)
+        AskTrkParams(typeChanged);
+    if (k.Trk.Differs(previous.mode.GetType(), previous.mode.GetParams())) {
+        if (RetuneTracking(previous) && (type == 6 || type == 7)) {
+            TTrkParams p;
+            LastTrkType = k.Trk.GetTypeParams(p);
+            LastTrkParams = p;
+        }
+        TrackWindowFill();
+    }
+}
+
+void miTrkParClick() {
+    if (!KufObj)
+        return;
+    TKuf& k = *KufObj;
+    const TTrkSnapshot previous = TakeTrkSnapshot();
+    if (AskTrkParams(false)) {
+        if (RetuneTracking(previous)) {
+            TTrkParams p;
+            LastTrkType = k.Trk.GetTypeParams(p);
+            LastTrkParams = p;
+        }
         TrackWindowFill();
     }
 }

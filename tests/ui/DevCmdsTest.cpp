@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -436,7 +437,21 @@ bool PlanSent(Rig& rig) {
     return std::find(codes.begin(), codes.end(), 78) != codes.end();
 }
 
+// The plans sent: the first and, when it was not taken, the restoring one
+// or the retry.
+long PlansSent(Rig& rig) {
+    const auto codes = rig.Emu().CodesSeen();
+    return std::count(codes.begin(), codes.end(), 78);
+}
+
+TEmuBytes EmuBytes(const TPlanBlock& b) {
+    return {b.begin(), b.end()};
+}
+
 TEST(DevCmds, TrackingModesAndParameters) {
+    // The parameters each mode remembers, as they were before a row.
+    std::array<TTrkParams, TrkTypeCount> remembered{};
+    auto remember = [&] { remembered = TrkParTable; };
     RunRows({
         {"harmonics switch the analyzer's correction off",
          "miTrkHarm",
@@ -489,6 +504,102 @@ TEST(DevCmds, TrackingModesAndParameters) {
          nullptr,
          nullptr,
          nullptr},
+        // The plan (code 78) carries the tracking: when it is not taken the
+        // previous mode comes back and its plan goes out again.
+        {"harmonics refused, retry declined",
+         "miTrkHarm",
+         [](Rig& rig) {
+             KufObj->Trk.SetType(1);
+             Spe().Cal.CalIsOn = true;
+             LastTrkType = 1;
+             CreateTrackWindow(*rig.form);
+             rig.Emu().WithFaults([](TEmuFaults& f) { f.Status[78] = 3; });
+         },
+         [](PromptScript& s) { s.Button(mrNo); },
+         {},
+         [](Rig& rig) {
+             EXPECT_EQ(PlansSent(rig), 2);
+             EXPECT_EQ(KufObj->Trk.GetType(), 1);
+             EXPECT_TRUE(Spe().Cal.CalIsOn);
+             // The instrument refused the previous plan as well.
+             EXPECT_EQ(LastTrkType, -1);
+             ASSERT_NE(TrackFrm, nullptr);
+             EXPECT_TRUE(TrackFrm->rgItems[1]->isChecked());
+         },
+         "miDevSpe",
+         "miTracking",
+         "&Tracking  (Basic)",
+         PgSpe,
+         10,
+         "Basic",
+         {"Tracking setting fail - retry?"}},
+        {"harmonics unanswered, retried once",
+         "miTrkHarm",
+         [](Rig& rig) { rig.Emu().WithFaults([](TEmuFaults& f) { f.Silent[78] = 1; }); },
+         [](PromptScript& s) { s.Button(mrYes); },
+         {},
+         [](Rig& rig) {
+             EXPECT_EQ(PlansSent(rig), 2);
+             EXPECT_EQ(KufObj->Trk.GetType(), 2);
+             EXPECT_EQ(rig.Emu().PlanBlock(), EmuBytes(KufObj->PlanBlock));
+         },
+         "miDevSpe",
+         "miTracking",
+         "&Tracking  (Harmo)",
+         PgSpe,
+         10,
+         "Harmonics",
+         {"Tracking setting fail - retry?"}},
+        // Silent once: the restoring plan is taken, the instrument and the
+        // program agree on the previous mode.
+        {"lower product unanswered, retry declined",
+         "miIm3L",
+         [&](Rig& rig) {
+             remember();
+             LastTrkType = 0;
+             rig.Emu().WithFaults([](TEmuFaults& f) { f.Silent[78] = 1; });
+         },
+         [](PromptScript& s) { s.Text("10").Button(mrNo); },
+         {},
+         [&](Rig& rig) {
+             EXPECT_EQ(PlansSent(rig), 2);
+             EXPECT_EQ(KufObj->Trk.GetType(), 0);
+             EXPECT_EQ(LastTrkType, 0);
+             EXPECT_EQ(rig.Emu().PlanBlock(), EmuBytes(KufObj->PlanBlock));
+             // The difference offered the next time is the one before.
+             EXPECT_EQ(TrkParTable[6].f0a, remembered[6].f0a);
+         },
+         "miDevSpe",
+         "miTracking",
+         "&Tracking  (OFF)",
+         PgSpe,
+         10,
+         "OFF",
+         {"Tracking setting fail - retry?"}},
+        {"harmonics order refused, retry declined",
+         "miTrkPar",
+         [&](Rig& rig) {
+             KufObj->Trk.SetType(2);
+             TTrkParams p = KufObj->Trk.GetParams();
+             p.m = 3;
+             KufObj->Trk.SetParams(p);
+             remember();
+             rig.Emu().WithFaults([](TEmuFaults& f) { f.Status[78] = 3; });
+         },
+         [](PromptScript& s) { s.Text("7").Button(mrNo); },
+         {},
+         [&](Rig& rig) {
+             EXPECT_EQ(PlansSent(rig), 2);
+             EXPECT_EQ(KufObj->Trk.GetParams().m, 3);
+             EXPECT_EQ(TrkParTable, remembered);
+         },
+         "miDevSpe",
+         "miTracking",
+         "&Tracking  (Harmo)",
+         PgSpe,
+         10,
+         "Harmonics",
+         {"Tracking setting fail - retry?"}},
     });
 }
 
