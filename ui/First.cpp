@@ -284,6 +284,85 @@ std::vector<std::string> CreateProgramWindows(TForm1& form) {
     return made;
 }
 
+void InstallProgramCommands(TForm1& form, const std::string& exeDir) {
+    MainHooks.RunStop = [] { RunStop(); };
+    MainHooks.StopMeasurement = [] { StopMeasurement(); };
+    MainHooks.OneShot = [] { return OneShot; };
+    MainHooks.SetOneShot = [](bool b) { OneShot = b; };
+    MainHooks.MoveMarkerPoint = [](int dir) { MoveMarkerPoint(dir > 0); };
+    MainHooks.MoveMarkerStep = [](int dir) { MoveMarkerStep(dir > 0); };
+    // The Display, Scale and Markers menus (also the graph window's digit keys).
+    InstallDisplayCommands(form);
+    // The sweep loop's view of the main window.
+    SweepHooks.StatusPanel1 = [](const std::string& t) { Form1->SetPanel(0, t); };
+    SweepHooks.StatusBold = [](bool bold) { Form1->SetStatusBold(bold); };
+    SweepHooks.RunItemCaption = [](const std::string& t) {
+        Form1->Item("Run1")->setText(QString::fromLatin1(t.c_str()));
+    };
+    SweepHooks.RunControls = [](bool running) { Form1->RunControls(running); };
+    MauxHooks.MainGenButtons = [] { Form1->TreatSbGen(); };
+    MauxHooks.MainSpeButtons = [] { Form1->TreatSbDevSpeEna(); };
+    MauxHooks.StatusText = [](const std::string& t) {
+        if (Form1)
+            Form1->SetPanel(1, t);
+    };
+    MauxHooks.PortDialog = [exeDir](int32_t err) {
+        // The dialog comes before the windows' help is connected.
+        SetHelpFolder(exeDir + "help/");
+        DlgComHelp = [](const std::string& keyword) { ShowHelp(keyword); };
+        return RunStartupPortDialog(err);
+    };
+    StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
+    StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
+    StartupHooks.UploadServer = [] { return UploadServer(); };
+    FileCmdHooks.EndProgram = [f = &form] {
+        f->MustTerminate = true;
+        f->close();
+    };
+    FileCmdHooks.StatusPanel = [](int panel, const std::string& t) {
+        Form1->SetPanel(panel, t);
+        Form1->repaint();
+    };
+    FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
+    form.SetCommands(FileCommands());
+    form.SetCommands(TraceCommands());
+    TraceCmdHooks.PressButton = [](const std::string& button, bool down) {
+        if (QAction* b = Form1->Item(button))
+            b->setChecked(down);
+    };
+    TraceCmdHooks.RepaintLabels = [] {
+        if (Child1)
+            Child1->RepaintLabels();
+    };
+    InstallResultsIntoDisplay();
+    ResultHooks.DeviceButtons = [] {
+        Form1->EnableDevButtons();
+        Form1->PressDevButtons();
+    };
+    InstallDisplayIntoSweep();
+    InstallSetupCommands(form);
+    InstallTdrCommands(form);
+    InstallCalibCommands(form);
+    InstallDevCmds(form);
+    // The display types of this program: the time-domain ones plus 0..7 and
+    // 10..14; the Display menu offers those that are not time-domain types.
+    if (DisplObj)
+        DisplObj->Permitted = TdrDisplayTypes | 0xFFu | (0x1Fu << 10);
+    MainHooks.OfferedDisplayTypes = [] {
+        return DisplObj ? DisplayMenuTypes(DisplObj->Permitted)
+                        : std::vector<std::pair<int, std::string>>{};
+    };
+    MainHooks.TdrBitRange = [](int& lo, int& hi) {
+        if (!TdrObj)
+            return false;
+        lo = TdrObj->NumBitsMin;
+        hi = TdrObj->NumBitsMax;
+        return true;
+    };
+    form.BuildTdrRangeMenu();
+    form.BuildDisplayMenu();
+}
+
 int RunProgram(int argc, char** argv) {
     // The measured-data buffers, the graph's image and the calibration
     // tables are large blocks that live until the end. Kept on the heap, they
@@ -335,82 +414,7 @@ int RunProgram(int argc, char** argv) {
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->ExeDir = exeDir;
     form->AutoRunActive = AutoRun;
-    MainHooks.RunStop = [] { RunStop(); };
-    MainHooks.StopMeasurement = [] { StopMeasurement(); };
-    MainHooks.OneShot = [] { return OneShot; };
-    MainHooks.SetOneShot = [](bool b) { OneShot = b; };
-    MainHooks.MoveMarkerPoint = [](int dir) { MoveMarkerPoint(dir > 0); };
-    MainHooks.MoveMarkerStep = [](int dir) { MoveMarkerStep(dir > 0); };
-    // The Display, Scale and Markers menus (also the graph window's digit keys).
-    InstallDisplayCommands(*form);
-    // The sweep loop's view of the main window.
-    SweepHooks.StatusPanel1 = [](const std::string& t) { Form1->SetPanel(0, t); };
-    SweepHooks.StatusBold = [](bool bold) { Form1->SetStatusBold(bold); };
-    SweepHooks.RunItemCaption = [](const std::string& t) {
-        Form1->Item("Run1")->setText(QString::fromLatin1(t.c_str()));
-    };
-    SweepHooks.RunControls = [](bool running) { Form1->RunControls(running); };
-    MauxHooks.MainGenButtons = [] { Form1->TreatSbGen(); };
-    MauxHooks.MainSpeButtons = [] { Form1->TreatSbDevSpeEna(); };
-    MauxHooks.StatusText = [](const std::string& t) {
-        if (Form1)
-            Form1->SetPanel(1, t);
-    };
-    MauxHooks.PortDialog = [exeDir](int32_t err) {
-        // The dialog comes before the windows' help is connected.
-        SetHelpFolder(exeDir + "help/");
-        DlgComHelp = [](const std::string& keyword) { ShowHelp(keyword); };
-        return RunStartupPortDialog(err);
-    };
-    StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
-    StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
-    StartupHooks.UploadServer = [] { return UploadServer(); };
-    FileCmdHooks.EndProgram = [form] {
-        form->MustTerminate = true;
-        form->close();
-    };
-    FileCmdHooks.StatusPanel = [](int panel, const std::string& t) {
-        Form1->SetPanel(panel, t);
-        Form1->repaint();
-    };
-    FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
-    form->SetCommands(FileCommands());
-    form->SetCommands(TraceCommands());
-    TraceCmdHooks.PressButton = [](const std::string& button, bool down) {
-        if (QAction* b = Form1->Item(button))
-            b->setChecked(down);
-    };
-    TraceCmdHooks.RepaintLabels = [] {
-        if (Child1)
-            Child1->RepaintLabels();
-    };
-    InstallResultsIntoDisplay();
-    ResultHooks.DeviceButtons = [] {
-        Form1->EnableDevButtons();
-        Form1->PressDevButtons();
-    };
-    InstallDisplayIntoSweep();
-    InstallSetupCommands(*form);
-    InstallTdrCommands(*form);
-    InstallCalibCommands(*form);
-    InstallDevCmds(*form);
-    // The display types of this program: the time-domain ones plus 0..7 and
-    // 10..14; the Display menu offers those that are not time-domain types.
-    if (DisplObj)
-        DisplObj->Permitted = TdrDisplayTypes | 0xFFu | (0x1Fu << 10);
-    MainHooks.OfferedDisplayTypes = [] {
-        return DisplObj ? DisplayMenuTypes(DisplObj->Permitted)
-                        : std::vector<std::pair<int, std::string>>{};
-    };
-    MainHooks.TdrBitRange = [](int& lo, int& hi) {
-        if (!TdrObj)
-            return false;
-        lo = TdrObj->NumBitsMin;
-        hi = TdrObj->NumBitsMax;
-        return true;
-    };
-    form->BuildTdrRangeMenu();
-    form->BuildDisplayMenu();
+    InstallProgramCommands(*form, exeDir);
     Randomize();
     form->AutoIniFile = std::make_unique<TIniFile>(TForm1::GetAutoIniFilepath());
     const QRect avail = QGuiApplication::primaryScreen()

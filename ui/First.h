@@ -20,6 +20,11 @@ int RunProgram(int argc, char** argv);
 // life of the process.
 bool CheckSingleInstance();
 
+// Installs the program's commands and the hooks between its units on the
+// main window, as the program does before the start-up; the Display and TDR
+// range menus are built. Help comes from `exeDir` + "help/".
+void InstallProgramCommands(TForm1& form, const std::string& exeDir);
+
 // Copies the default files from the program folder into the user folder,
 // never replacing a file; failures are skipped.
 void CopyDefaultFiles(const std::string& exeDir);

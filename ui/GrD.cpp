@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -235,8 +236,14 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setPen(ToQColor(FontColor));
     const QFontMetrics fm(*font_);
-    p.drawText(QPoint(x, y + fm.ascent()), QString::fromLatin1(text.data(), text.size()));
+    const QString t = QString::fromLatin1(text.data(), text.size());
+    p.drawText(QPoint(x, y + fm.ascent()), t);
     penDirty_ = true;
+    if (TextLog)
+        TextLog->emplace_back(
+            QRect(clipL_ + x, clipT_ + y, fm.horizontalAdvance(t), fm.height())
+                .intersected(QRect(clipL_, clipT_, clipR_ - clipL_ + 1, clipB_ - clipT_ + 1)),
+            text);
 }
 
 int TCanvas::TextWidth(const std::string& text) const {

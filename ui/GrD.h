@@ -22,11 +22,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QColor;
 class QImage;
 class QPainter;
 class QFont;
+class QRect;
 
 // Colours as the canvas keeps them (0x00BBGGRR) and as Qt takes them.
 QColor ToQColor(TColor c);
@@ -77,6 +80,10 @@ class TCanvas {
     void FillRect(int x1, int y1, int x2, int y2);
     // Text with its top-left corner at (x, y), in FontColor, no background.
     void TextOut(int x, int y, const std::string& text);
+    // When set, every text drawn is noted here with the client rectangle it
+    // shows in (clipped to the area), so what covers the chart's texts can
+    // be found.
+    std::vector<std::pair<QRect, std::string>>* TextLog = nullptr;
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
     void SetFontPixelSize(int px);

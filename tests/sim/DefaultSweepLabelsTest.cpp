@@ -1,0 +1,133 @@
+// A first start of the simulation program and one sweep of its default
+// model with the default layout: the graph window's information labels
+// (time, generator power, power sum) stay in the margin above the plot,
+// clear of the traces, of each other and of every text the chart draws
+// itself (axis title, scale numbers, units, caption, legend), whatever the
+// frame's size. Pictures of the graph window go under the build folder.
+
+#include "support/ProgramWindows.h"
+#include "support/PromptScript.h"
+
+#include "core/Kuf.h"
+#include "core/TmerD.h"
+#include "ui/Chld1.h"
+#include "ui/GrD.h"
+#include "ui/WinCmds.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRect>
+#include <QSize>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The frame as the default layout places it (invalid size), or resized by
+// the user before the start-up.
+class DefaultModelSweep : public FirstStartPictureTest,
+                          public ::testing::WithParamInterface<QSize> {
+  protected:
+    void TearDown() override {
+        if (GraphCanvas)
+            GraphCanvas->TextLog = nullptr;
+        OneShot = false;
+        FirstStartPictureTest::TearDown();
+    }
+    // The program's start-up on the copied default files, its windows made,
+    // the graph window laid out in the frame.
+    void StartAsTheProgramDoes() {
+        InstallProgramCommands(*form, home.Path() + "/");
+        TStartup s;
+        StartSystem(s);
+        ASSERT_FALSE(s.AbortPgm);
+        CreateProgramWindows(*form);
+        InstallWindowCommands(*form);
+        form->EnableDevButtons();
+        form->PressDevButtons();
+        ASSERT_NE(Child1, nullptr);
+        QDeadlineTimer deadline(5000);
+        while (Child1->SubWindow->size() != form->MdiArea->viewport()->size() &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(Child1->SubWindow->size(), form->MdiArea->viewport()->size());
+        QCoreApplication::processEvents();
+    }
+    PromptScript prompts;
+};
+
+TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
+    const QSize frame = GetParam();
+    if (frame.isValid())
+        form->resize(frame);
+    StartAsTheProgramDoes();
+    ASSERT_NE(GraphCanvas, nullptr);
+    std::vector<std::pair<QRect, std::string>> texts;
+    GraphCanvas->TextLog = &texts;
+    // The power sum switched on from the View menu, as a user would.
+    QAction* sum = form->Item("miViewSpePw");
+    ASSERT_NE(sum, nullptr);
+    form->Command(MenuItemHandler(sum), sum);
+    ASSERT_TRUE(Child1->lbSpePow->isVisible());
+    OneShot = true;
+    QAction* run = form->Item("sbRun1");
+    ASSERT_NE(run, nullptr);
+    form->Command(MenuItemHandler(run), run);
+    QDeadlineTimer deadline(20000);
+    while (KufObj->Running && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(KufObj->Running);
+    ASSERT_EQ(KufObj->MeasCount, KufObj->N);
+    QCoreApplication::processEvents();
+    // The chart drew its scale and title during the run.
+    ASSERT_FALSE(texts.empty());
+
+    std::vector<QLabel*> shown;
+    for (QLabel* l : {Child1->lbTime, Child1->lbGenPw, Child1->lbSpePow})
+        if (l->isVisible())
+            shown.push_back(l);
+    // The default model's setup shows the time and the generator power.
+    ASSERT_EQ(shown.size(), 3u);
+    // The plot as the chart laid it out: its traces reach its top edge.
+    const QRect plot(PlotLeft, PlotTop, PlotWidth, PlotHeight);
+    for (QLabel* l : shown) {
+        SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"");
+        EXPECT_FALSE(l->text().isEmpty());
+        const QRect r = l->geometry();
+        EXPECT_TRUE(Child1->rect().contains(r));
+        EXPECT_FALSE(r.intersects(plot)) << "label at " << r.x() << "," << r.y() << " " << r.width()
+                                         << "x" << r.height() << ", plot top " << PlotTop;
+        for (const auto& [where, text] : texts)
+            EXPECT_FALSE(r.intersects(where))
+                << "covers \"" << text << "\" at " << where.x() << "," << where.y() << " "
+                << where.width() << "x" << where.height() << "; label at " << r.x() << "," << r.y()
+                << " " << r.width() << "x" << r.height();
+        for (QLabel* other : shown) {
+            if (other != l) {
+                EXPECT_FALSE(r.intersects(other->geometry())) << other->objectName().toStdString();
+            }
+        }
+    }
+    QDir().mkpath(SELVIK_PICTURE_DIR);
+    const QString name =
+        frame.isValid()
+            ? QString("default-sweep-labels-%1x%2.png").arg(frame.width()).arg(frame.height())
+            : QString("default-sweep-labels.png");
+    EXPECT_TRUE(Child1->grab().save(QString(SELVIK_PICTURE_DIR) + "/" + name));
+    EXPECT_TRUE(prompts.Prompts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, DefaultModelSweep,
+                         ::testing::Values(QSize(), QSize(640, 480), QSize(1600, 1000)),
+                         [](const ::testing::TestParamInfo<QSize>& p) {
+                             return p.param.isValid() ? "Frame" + std::to_string(p.param.width()) +
+                                                            "x" + std::to_string(p.param.height())
+                                                      : std::string("DefaultFrame");
+                         });
+
+} // namespace
