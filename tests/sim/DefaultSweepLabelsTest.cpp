@@ -5,20 +5,9 @@
 // itself (axis title, scale numbers, units, caption, legend), whatever the
 // frame's size. Pictures of the graph window go under the build folder.
 
-#include "support/ProgramWindows.h"
-#include "support/PromptScript.h"
+#include "sim/ProgramStart.h"
 
-#include "core/Kuf.h"
-#include "core/TmerD.h"
-#include "ui/Chld1.h"
-#include "ui/GrD.h"
-#include "ui/WinCmds.h"
-
-#include <QAction>
-#include <QDeadlineTimer>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRect>
 #include <QSize>
 
@@ -30,60 +19,20 @@ namespace {
 
 // The frame as the default layout places it (invalid size), or resized by
 // the user before the start-up.
-class DefaultModelSweep : public FirstStartPictureTest,
-                          public ::testing::WithParamInterface<QSize> {
-  protected:
-    void TearDown() override {
-        if (GraphCanvas)
-            GraphCanvas->TextLog = nullptr;
-        OneShot = false;
-        FirstStartPictureTest::TearDown();
-    }
-    // The program's start-up on the copied default files, its windows made,
-    // the graph window laid out in the frame.
-    void StartAsTheProgramDoes() {
-        InstallProgramCommands(*form, home.Path() + "/");
-        TStartup s;
-        StartSystem(s);
-        ASSERT_FALSE(s.AbortPgm);
-        CreateProgramWindows(*form);
-        InstallWindowCommands(*form);
-        form->EnableDevButtons();
-        form->PressDevButtons();
-        ASSERT_NE(Child1, nullptr);
-        QDeadlineTimer deadline(5000);
-        while (Child1->SubWindow->size() != form->MdiArea->viewport()->size() &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(Child1->SubWindow->size(), form->MdiArea->viewport()->size());
-        QCoreApplication::processEvents();
-    }
-    PromptScript prompts;
-};
+class DefaultModelSweep : public ProgramStartTest, public ::testing::WithParamInterface<QSize> {};
 
 TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     const QSize frame = GetParam();
     if (frame.isValid())
         form->resize(frame);
     StartAsTheProgramDoes();
-    ASSERT_NE(GraphCanvas, nullptr);
     std::vector<std::pair<QRect, std::string>> texts;
     GraphCanvas->TextLog = &texts;
     // The power sum switched on from the View menu, as a user would.
-    QAction* sum = form->Item("miViewSpePw");
-    ASSERT_NE(sum, nullptr);
-    form->Command(MenuItemHandler(sum), sum);
+    Use("miViewSpePw");
     ASSERT_TRUE(Child1->lbSpePow->isVisible());
-    OneShot = true;
-    QAction* run = form->Item("sbRun1");
-    ASSERT_NE(run, nullptr);
-    form->Command(MenuItemHandler(run), run);
-    QDeadlineTimer deadline(20000);
-    while (KufObj->Running && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(KufObj->Running);
+    SweepOnce();
     ASSERT_EQ(KufObj->MeasCount, KufObj->N);
-    QCoreApplication::processEvents();
     // The chart drew its scale and title during the run.
     ASSERT_FALSE(texts.empty());
 
@@ -91,7 +40,7 @@ TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     for (QLabel* l : {Child1->lbTime, Child1->lbGenPw, Child1->lbSpePow})
         if (l->isVisible())
             shown.push_back(l);
-    // The default model's setup shows the time and the generator power.
+    // The time and the generator power as the setup says, the sum as switched.
     ASSERT_EQ(shown.size(), 3u);
     // The plot as the chart laid it out: its traces reach its top edge.
     const QRect plot(PlotLeft, PlotTop, PlotWidth, PlotHeight);

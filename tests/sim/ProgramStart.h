@@ -1,0 +1,68 @@
+#pragma once
+// The simulation program started in-process as its program block starts it:
+// the default files copied into a fresh user folder, the program's commands
+// installed, the start-up run (the default model's setup loaded), the
+// windows made and the graph window laid out in the frame. Prompts go to a
+// script; sweeps run from the Run button.
+
+#include "support/ProgramWindows.h"
+#include "support/PromptScript.h"
+
+#include "core/Kuf.h"
+#include "core/TmerD.h"
+#include "ui/Chld1.h"
+#include "ui/GrD.h"
+#include "ui/WinCmds.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+class ProgramStartTest : public FirstStartPictureTest {
+  protected:
+    void TearDown() override {
+        if (GraphCanvas)
+            GraphCanvas->TextLog = nullptr;
+        OneShot = false;
+        FirstStartPictureTest::TearDown();
+    }
+    void StartAsTheProgramDoes() {
+        InstallProgramCommands(*form, home.Path() + "/");
+        TStartup s;
+        StartSystem(s);
+        ASSERT_FALSE(s.AbortPgm);
+        CreateProgramWindows(*form);
+        InstallWindowCommands(*form);
+        form->EnableDevButtons();
+        form->PressDevButtons();
+        ASSERT_NE(Child1, nullptr);
+        QDeadlineTimer deadline(5000);
+        while (Child1->SubWindow->size() != form->MdiArea->viewport()->size() &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(Child1->SubWindow->size(), form->MdiArea->viewport()->size());
+        QCoreApplication::processEvents();
+        ASSERT_NE(GraphCanvas, nullptr);
+    }
+    // A menu item or button used as the user would: it must be there and
+    // enabled.
+    void Use(const char* name) {
+        QAction* a = form->Item(name);
+        ASSERT_NE(a, nullptr) << name;
+        ASSERT_TRUE(a->isEnabled()) << name;
+        form->Command(MenuItemHandler(a), a);
+    }
+    // One sweep from the Run button, to its end.
+    void SweepOnce() {
+        OneShot = true;
+        Use("sbRun1");
+        QDeadlineTimer deadline(30000);
+        while (KufObj->Running && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(KufObj->Running);
+        QCoreApplication::processEvents();
+    }
+    PromptScript prompts;
+};
