@@ -188,6 +188,12 @@ TEST_F(TdrCmdsTest, SettingItemsInvalidateRefreshAndRecompute) {
          "FTWSC",
          {5},
          {"redraw3"}},
+        {"Abs1",
+         nullptr,
+         [](const TTdr& t, const TDispl& d) { return d.Typ == DtAbsTdr && t.TdrType == DtAbsTdr; },
+         "FTWSC",
+         {5},
+         {"redraw3"}},
         // The same type only refreshes its row.
         {"True1",
          nullptr,
@@ -199,6 +205,20 @@ TEST_F(TdrCmdsTest, SettingItemsInvalidateRefreshAndRecompute) {
         {"miAirDist",
          nullptr,
          [](const TTdr&, const TDispl& d) { return d.Types[DtTrueTdr].TypX == XkAir; },
+         "FTPWSC",
+         {0, 4},
+         {"redraw1"}},
+        // Line distance from time: the markers move into metres of a line
+        // of the cable's velocity factor (2 ns at V = 0.66 is 0.3957 m).
+        {"miLineDist",
+         [this](TTdr&) {
+             rig->cable.Data.V = 0.66L;
+             rig->markers[XkTime][0] = 2;
+         },
+         [this](const TTdr&, const TDispl& d) {
+             return d.Types[DtTrueTdr].TypX == XkLine &&
+                    NearRel(rig->markers[XkLine][0], 2e-9L * 299792458.0L * 0.66L, 1e-12L);
+         },
          "FTPWSC",
          {0, 4},
          {"redraw1"}},
@@ -336,6 +356,10 @@ TEST_F(TdrCmdsTest, BandPresetsAgainstTheSystemRange) {
         {90000000, 300000000, "GSM1", 90000000, 96000000},
         {90000000, 300000000, "UMTS1", 192000000, 217000000},
         {1000, 190000000, "PCS1", 185000000, 190000000},
+        {1000, 300000000, "Trunking1", 40000000, 47000000},
+        {1000, 300000000, "DCS1", 171000000, 188000000},
+        {1000, 180000000, "DCS1", 171000000, 180000000},
+        {50000000, 300000000, "Trunking1", 0, 0},
         {1000, 190000000, "Full1", 1000, 190000000},
     };
     for (const Case& c : cases) {
@@ -351,11 +375,15 @@ TEST_F(TdrCmdsTest, BandPresetsAgainstTheSystemRange) {
             EXPECT_EQ(script.Prompts()[0].text, "Band is out of permitted range");
             EXPECT_EQ(T().Fmax, 2147483647);
             EXPECT_TRUE(steps.empty());
+            EXPECT_TRUE(rows.empty());
         } else {
             EXPECT_TRUE(script.Prompts().empty());
             EXPECT_EQ(T().Fmin, c.fmin);
             EXPECT_EQ(T().Fmax, c.fmax);
             EXPECT_EQ(steps, std::vector<std::string>{"redraw3"});
+            // The stimulus row, then the band's rows.
+            EXPECT_EQ(rows, (std::vector<int32_t>{9, -1}));
+            EXPECT_FALSE(T().ValidS);
         }
     }
 }
