@@ -14,6 +14,7 @@
 #include "core/TmerD.h"
 #include "support/CalibRig.h"
 #include "support/Near.h"
+#include "support/StatusWindow.h"
 #include "support/UiApp.h"
 #include "support/WizardDriver.h"
 
@@ -22,12 +23,14 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 
 namespace {
 
 using C = std::complex<long double>;
 constexpr long double Pi = std::numbers::pi_v<long double>;
+using Row = StatusWindow::Row;
 
 // The error two-port at sweep point i of n.
 struct Box {
@@ -71,6 +74,11 @@ struct WizardRun {
     std::vector<int> abortAnswers;
     bool sawStandardsDialog = false;
     std::vector<int> stepsSeen; // jload of each step shown
+    // What the port reads at every standard when set: a fault in the path
+    // that the wizard cannot see while measuring.
+    std::function<C(int)> stuck;
+    // Called at each step as it is shown.
+    std::function<void()> atStep;
 
     WizardRun() {
         UiApp();
@@ -82,6 +90,10 @@ struct WizardRun {
     void Connect() {
         const int j = form->jload;
         const int pos = form->jpos;
+        if (stuck) {
+            rig.SetGamma(stuck);
+            return;
+        }
         rig.SetGamma([this, j, pos](int i) {
             const Box b = BoxAt(rig, i);
             // The sliding load's positions, as the port reads them, lie on a
@@ -121,6 +133,8 @@ struct WizardRun {
             if (w != form)
                 return;
             stepsSeen.push_back(form->jload);
+            if (atStep)
+                atStep();
             if (abortsLeft > 0) {
                 --abortsLeft;
                 form->bAbort->click();
@@ -160,6 +174,12 @@ TEST(RclFrmEmulator, RecalibrationReproducesTheErrorTwoPort) {
         TRflCal& cal = run.Cal();
         cal.Recal.Et.Std[0].Typ = c.loadType;
         run.rig.K().Refl->SetPlaneExt(7.5L);
+        StatusWindow status;
+        ASSERT_EQ(status.At(PgRefl, 3), (Row{"Plane Ext", "7.5 mm"})) << c.what;
+        ASSERT_EQ(status.At(PgRefl, 5), (Row{"Calibration", "Master"})) << c.what;
+        // The plane extension is taken off, and shown so, while measuring.
+        std::vector<Row> planeRows;
+        run.atStep = [&] { planeRows.push_back(status.At(PgRefl, 3)); };
         run.Run();
 
         EXPECT_TRUE(run.sawStandardsDialog) << c.what;
@@ -168,6 +188,13 @@ TEST(RclFrmEmulator, RecalibrationReproducesTheErrorTwoPort) {
         EXPECT_EQ(cal.NCal, run.rig.n) << c.what;
         EXPECT_EQ(run.rig.K().Refl->Avrg, 32) << c.what; // the configuration's, restored
         EXPECT_EQ(run.rig.K().Refl->GetPlaneExt(), 0) << c.what;
+        ASSERT_FALSE(planeRows.empty()) << c.what;
+        for (const Row& r : planeRows)
+            EXPECT_EQ(r, (Row{"Plane Ext", "0 mm"})) << c.what;
+        EXPECT_EQ(status.At(PgRefl, 3), (Row{"Plane Ext", "0 mm"})) << c.what;
+        const Row calRow = status.At(PgRefl, 5);
+        EXPECT_EQ(calRow.first, "Recalib") << c.what;
+        EXPECT_EQ(calRow.second.rfind("ON (", 0), 0u) << c.what << ": " << calRow.second;
         for (const auto& b : cal.LoadBuf)
             EXPECT_FALSE(b) << c.what;
         for (const auto& b : cal.SlideBuf)
@@ -242,6 +269,9 @@ TEST(RclFrmEmulator, AbortAnsweredNoKeepsTheStepAndYesEndsTheRun) {
     TRflCal& cal = run.Cal();
     run.rig.K().Refl->SetPlaneExt(7.5L);
     run.abortAnswers = {mrNo, mrYes};
+    StatusWindow status;
+    std::vector<Row> planeRows;
+    run.atStep = [&] { planeRows.push_back(status.At(PgRefl, 3)); };
     run.Run();
 
     // No: the same step (the load) again; Yes: the run ends there.
@@ -251,9 +281,65 @@ TEST(RclFrmEmulator, AbortAnsweredNoKeepsTheStepAndYesEndsTheRun) {
     EXPECT_FALSE(cal.Recal.IsOn);
     EXPECT_EQ(run.rig.K().Refl->Avrg, 32);
     EXPECT_EQ(run.rig.K().Refl->GetPlaneExt(), 7.5L);
+    // Taken off while measuring, and shown given back.
+    EXPECT_EQ(planeRows, (std::vector<Row>(2, Row{"Plane Ext", "0 mm"})));
+    EXPECT_EQ(status.At(PgRefl, 3), (Row{"Plane Ext", "7.5 mm"}));
+    EXPECT_EQ(status.At(PgRefl, 5), (Row{"Calibration", "Master"}));
     for (const auto& b : cal.LoadBuf)
         EXPECT_FALSE(b);
     EXPECT_FALSE(run.prompts.Shown("CONNECT:\r\nSHORT"));
+}
+
+// The cable to the standards is off: every standard reads the same open end,
+// so the terms cannot be solved. The run ends with the math error and takes
+// back what it changed.
+TEST(RclFrmEmulator, StandardsThatCannotBeSolvedEndWithTheMathError) {
+    struct Case {
+        const char* what;
+        const char* loadType;
+        int positions;
+    } cases[] = {
+        {"fixed load", "FIXED LOAD", 0},
+        {"sliding load", "SLID LOAD", 3},
+    };
+    for (const auto& c : cases) {
+        WizardRun run;
+        run.slidePositions = c.positions;
+        TRflCal& cal = run.Cal();
+        cal.Recal.Et.Std[0].Typ = c.loadType;
+        run.rig.K().Refl->SetPlaneExt(7.5L);
+        run.stuck = [&run](int i) { return BoxAt(run.rig, i).Measure(1.0L); };
+        StatusWindow status;
+        std::vector<Row> planeRows;
+        run.atStep = [&] { planeRows.push_back(status.At(PgRefl, 3)); };
+        run.Run();
+
+        ASSERT_FALSE(planeRows.empty()) << c.what;
+        EXPECT_EQ(planeRows.back(), (Row{"Plane Ext", "0 mm"})) << c.what;
+        // Everything was measured: the failure is the solution's.
+        EXPECT_EQ(run.stepsSeen.back(), 2) << c.what;
+        EXPECT_TRUE(run.prompts.Shown("Math error - recalibration procedure aborted")) << c.what;
+        EXPECT_FALSE(run.prompts.Shown("Recalibration complete")) << c.what;
+        EXPECT_FALSE(cal.Recal.Enabled) << c.what;
+        EXPECT_FALSE(cal.Recal.IsOn) << c.what;
+        EXPECT_EQ(run.rig.K().Refl->Avrg, 32) << c.what;
+        EXPECT_EQ(run.rig.K().Refl->GetPlaneExt(), 7.5L) << c.what;
+        EXPECT_EQ(status.At(PgRefl, 3), (Row{"Plane Ext", "7.5 mm"})) << c.what;
+        EXPECT_EQ(status.At(PgRefl, 5), (Row{"Calibration", "Master"})) << c.what;
+        for (const auto& b : cal.LoadBuf)
+            EXPECT_FALSE(b) << c.what;
+        for (const auto& b : cal.SlideBuf)
+            EXPECT_FALSE(b) << c.what;
+
+        // Without the plane extension a later sweep reads the port through
+        // the master calibration alone.
+        run.rig.K().Refl->SetPlaneExt(0);
+        run.rig.SetGamma([](int) { return C(0.25L, -0.5L); });
+        RunStop();
+        ASSERT_EQ(run.rig.K().MeasCount, run.rig.n) << c.what;
+        EXPECT_TRUE(NearAbs(std::abs(C(MeasRfl[3].re, MeasRfl[3].im) - C(0.25L, -0.5L)), 0, 1e-7L))
+            << c.what;
+    }
 }
 
 TEST(RclFrmEmulator, AKitWithoutStandardsIsRefusedBeforeAnythingIsMeasured) {

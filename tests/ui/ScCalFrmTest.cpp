@@ -15,6 +15,7 @@
 #include "core/gen_m.h"
 #include "support/CalibRig.h"
 #include "support/Near.h"
+#include "support/StatusWindow.h"
 #include "support/UiApp.h"
 #include "support/WizardDriver.h"
 #include "ui/CalibCmds.h"
@@ -86,6 +87,16 @@ struct ScCalRun {
     }
 };
 
+using Row = StatusWindow::Row;
+
+// The calibration row of the analyzer's status page.
+int CalPage(bool scalar) {
+    return scalar ? PgSca : PgSpe;
+}
+int CalRow(bool scalar) {
+    return scalar ? 4 : 9;
+}
+
 constexpr long double ScaTol = 1e-4L;
 constexpr long double SpeTol = 1.0L / SpeCountsPerDb + 1e-9L;
 
@@ -105,6 +116,8 @@ TEST(ScCalFrmEmulator, AFlatDeviceReadsZeroAfterTheCalibration) {
         CumulAver = c.scalar;
         MaxHold = !c.scalar;
         run.Device(-10);
+        StatusWindow status;
+        status.Stale(CalPage(c.scalar), CalRow(c.scalar));
         run.Run();
 
         TKuf& k = run.rig.K();
@@ -118,6 +131,9 @@ TEST(ScCalFrmEmulator, AFlatDeviceReadsZeroAfterTheCalibration) {
         EXPECT_EQ(cal.NCal[kind], run.rig.n) << c.what;
         EXPECT_EQ(cal.CalFreq[kind][3], k.Fr[3]) << c.what;
         EXPECT_EQ(cal.CalPower[kind], -10) << c.what;
+        EXPECT_EQ(status.At(CalPage(c.scalar), CalRow(c.scalar)),
+                  (Row{"Calib", c.normal ? "Normal" : "Semivector"}))
+            << c.what;
         // What the run switched off is back.
         EXPECT_EQ(CumulAver, c.scalar) << c.what;
         EXPECT_EQ(MaxHold, !c.scalar) << c.what;
@@ -140,27 +156,40 @@ TEST(ScCalFrmEmulator, AFlatDeviceReadsZeroAfterTheCalibration) {
 }
 
 TEST(ScCalFrmEmulator, AbortAnsweredNoKeepsTheStepAndYesRestoresTheAnalyzer) {
-    ScCalRun run(true, false);
-    TScaCal& cal = run.rig.K().Skalar->Cal;
-    cal.Have[0] = true;
-    cal.CalIsOn = true;
-    cal.CalVal[0][0] = 1.25L;
-    CumulAver = true;
-    run.Device(-10);
-    run.abortAnswers = {mrNo, mrYes};
-    run.Run();
+    // Each analyzer with the mode the run switches off (averaging for the
+    // scalar analyzer, max hold for the spectrum analyzer) on.
+    for (const bool scalar : {true, false}) {
+        const char* what = scalar ? "scalar" : "spectrum";
+        ScCalRun run(scalar, false);
+        TKuf& k = run.rig.K();
+        TScaCal& cal = scalar ? k.Skalar->Cal : k.Spe->Cal;
+        cal.Have[0] = true;
+        cal.CalIsOn = true;
+        cal.CalVal[0][0] = 1.25L;
+        bool& mode = scalar ? CumulAver : MaxHold;
+        mode = true;
+        run.Device(-10);
+        run.abortAnswers = {mrNo, mrYes};
+        StatusWindow status;
+        status.Stale(CalPage(scalar), CalRow(scalar));
+        run.Run();
 
-    // No kept the wizard open at its step; the second Abort ended it.
-    EXPECT_EQ(run.prompts.texts.end() - std::find(run.prompts.texts.begin(),
-                                                  run.prompts.texts.end(), "Abort calibration?"),
-              3);
-    EXPECT_EQ(run.sweepsClicked, 0);
-    EXPECT_TRUE(run.prompts.Shown("Calibration aborted"));
-    EXPECT_FALSE(run.prompts.Shown("Calibration completed"));
-    EXPECT_TRUE(cal.CalIsOn);
-    EXPECT_EQ(cal.CalVal[0][0], 1.25L);
-    EXPECT_TRUE(CumulAver);
-    CumulAver = false;
+        // No kept the wizard open at its step; the second Abort ended it.
+        EXPECT_EQ(run.prompts.texts.end() - std::find(run.prompts.texts.begin(),
+                                                      run.prompts.texts.end(),
+                                                      "Abort calibration?"),
+                  3)
+            << what;
+        EXPECT_EQ(run.sweepsClicked, 0) << what;
+        EXPECT_TRUE(run.prompts.Shown("Calibration aborted")) << what;
+        EXPECT_FALSE(run.prompts.Shown("Calibration completed")) << what;
+        // The calibration that was on is on again, unchanged, and shown so.
+        EXPECT_TRUE(cal.CalIsOn) << what;
+        EXPECT_EQ(cal.CalVal[0][0], 1.25L) << what;
+        EXPECT_EQ(status.At(CalPage(scalar), CalRow(scalar)), (Row{"Calib", "Normal"})) << what;
+        EXPECT_TRUE(CumulAver == scalar && MaxHold == !scalar) << what;
+        CumulAver = MaxHold = false;
+    }
 }
 
 // --- Requirements ----------------------------------------------------------------
@@ -256,30 +285,45 @@ TEST(CalibCommands, EveryCalibrationItemRunsItsCommand) {
     EXPECT_TRUE(static_cast<bool>(MainHooks.RunRecalibration));
 
     // Choosing a kind puts that calibration on the sweep; a kind never taken
-    // leaves the choice as it was.
+    // leaves the choice as it was. Either way the analyzer's calibration row
+    // shows what is in force.
+    StatusWindow status;
+    auto click = [&status, &form](const char* item) {
+        status.Stale(PgSca, 4);
+        status.Stale(PgSpe, 9);
+        form.Item(item)->trigger();
+    };
     TScaCal& sk = k.Skalar->Cal;
     sk.Have = {true, false};
+    sk.CalIsOn = true;
     sk.NCal[0] = 2;
     sk.CalFreq[0][0] = k.Fr[0];
     sk.CalFreq[0][1] = k.Fr[20];
     sk.CalVal[0][0] = 0;
     sk.CalVal[0][1] = 2;
     sk.CalTyp = 1;
-    form.Item("SkNrmCal")->trigger();
+    click("SkNrmCal");
     EXPECT_EQ(sk.CalTyp, 0);
     EXPECT_TRUE(NearAbs(sk.Work[0][10], 1, 1e-12L));
-    form.Item("SkSevCal")->trigger();
+    EXPECT_EQ(status.At(PgSca, 4), (Row{"Calib", "Normal"}));
+    EXPECT_EQ(status.At(PgSpe, 9).second, "stale");
+    click("SkSevCal");
     EXPECT_EQ(sk.CalTyp, 0);
+    EXPECT_EQ(status.At(PgSca, 4), (Row{"Calib", "Normal"}));
     TScaCal& sp = k.Spe->Cal;
     sp.Have = {false, true};
+    sp.CalIsOn = true;
     sp.NCal[1] = 1;
     sp.CalFreq[1][0] = k.Fr[0];
     sp.CalVal[1][0] = -3;
-    form.Item("SpSevCal")->trigger();
+    click("SpSevCal");
     EXPECT_EQ(sp.CalTyp, 1);
     EXPECT_EQ(sp.Work[1][7], -3);
-    form.Item("SpNrmCal")->trigger();
+    EXPECT_EQ(status.At(PgSpe, 9), (Row{"Calib", "Semivector"}));
+    EXPECT_EQ(status.At(PgSca, 4).second, "stale");
+    click("SpNrmCal");
     EXPECT_EQ(sp.CalTyp, 1);
+    EXPECT_EQ(status.At(PgSpe, 9), (Row{"Calib", "Semivector"}));
     Form1 = nullptr;
     MainHooks = TMainHooks{};
 }
