@@ -25,30 +25,124 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cstring>
+#include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Everything of the display description a scale can touch, as text.
-std::string Description(const TDispl& d) {
-    std::ostringstream os;
-    d.WriteSetup(os);
-    auto axis = [&os](const TAxis& a) {
-        os << double(a.MinUser) << ' ' << double(a.MaxUser) << ' ' << double(a.MinBack) << ' '
-           << double(a.MaxBack) << ' ' << a.Blin << a.UseDflt << int(a.Nunit) << '\n';
-    };
-    for (const TDisplType& t : d.Types) {
-        os << int(t.TypX) << ':';
-        axis(t.Y);
+// Where two display descriptions differ, field by field, numbers compared
+// exactly (a sign of zero or a last bit counts); empty when they are equal.
+class DescriptionDiff {
+  public:
+    DescriptionDiff(const TDispl& a, const TDispl& b) {
+        Same("Typ", a.Typ, b.Typ);
+        for (int t = 0; t < DisplTypeCount; ++t) {
+            const std::string n = "Types[" + std::to_string(t) + "].";
+            Same(n + "TypX", a.Types[t].TypX, b.Types[t].TypX);
+            Axis(n + "Y.", a.Types[t].Y, b.Types[t].Y);
+            Same(n + "Caption", a.Types[t].Caption.str(), b.Types[t].Caption.str());
+            Same(n + "LimVal", a.Types[t].LimVal, b.Types[t].LimVal);
+        }
+        for (int k = 0; k < XKindCount; ++k)
+            Axis("XAxes[" + std::to_string(k) + "].", a.XAxes[k], b.XAxes[k]);
+        Same("Permitted", a.Permitted, b.Permitted);
+        Same("PermittedX", a.PermittedX, b.PermittedX);
+        for (std::size_t i = 0; i < a.XValues.size(); ++i) {
+            Same("XValues[" + std::to_string(i) + "]", a.XValues[i], b.XValues[i]);
+            Same("YValues[" + std::to_string(i) + "]", a.YValues[i], b.YValues[i]);
+        }
+        Same("Nx", a.Nx, b.Nx);
+        Same("Kanaly.Band", a.Kanaly.Band, b.Kanaly.Band);
+        Same("Kanaly.NperChnl", a.Kanaly.NperChnl, b.Kanaly.NperChnl);
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = "Kanaly.Setup[" + std::to_string(i) + "].";
+            Same(n + "Start", a.Kanaly.Setup[i].Start, b.Kanaly.Setup[i].Start);
+            Same(n + "Stop", a.Kanaly.Setup[i].Stop, b.Kanaly.Setup[i].Stop);
+            Same(n + "SubRng", a.Kanaly.Setup[i].SubRng, b.Kanaly.Setup[i].SubRng);
+        }
+        Same("iZsmith", a.iZsmith, b.iZsmith);
+        Same("iYsmith", a.iYsmith, b.iYsmith);
+        Same("iOven", a.iOven, b.iOven);
+        Same("XTitle", a.XTitle.str(), b.XTitle.str());
+        const Extended TDispl::*window[] = {&TDispl::XMin,    &TDispl::XMax,    &TDispl::YMin,
+                                            &TDispl::YMax,    &TDispl::WinXMin, &TDispl::WinXMax,
+                                            &TDispl::WinYMin, &TDispl::WinYMax, &TDispl::XUnitHz};
+        for (const auto f : window)
+            Same("window/unit field", a.*f, b.*f);
+        Same("FrameColor", a.FrameColor, b.FrameColor);
+        Same("GridColor", a.GridColor, b.GridColor);
+        Same("TextColor", a.TextColor, b.TextColor);
+        Same("Blimit", a.Blimit, b.Blimit);
+        for (int z = 0; z < 5; ++z) {
+            const std::string n = "Zoom[" + std::to_string(z) + "].";
+            const TSmithZoom &za = a.Zoom[z], &zb = b.Zoom[z];
+            Same(n + "R", za.R, zb.R);
+            Same(n + "NVswr", za.NVswr, zb.NVswr);
+            for (std::size_t i = 0; i < za.Vswr.size(); ++i)
+                Same(n + "Vswr", za.Vswr[i], zb.Vswr[i]);
+            for (std::size_t i = 0; i < za.Res.size(); ++i) {
+                Arc(n + "Res.", za.Res[i], zb.Res[i]);
+                Arc(n + "Rea.", za.Rea[i], zb.Rea[i]);
+            }
+        }
+        Same("CeleX", a.CeleX, b.CeleX);
+        Same("CeleY", a.CeleY, b.CeleY);
+        Same("CeleR", a.CeleR, b.CeleR);
+        Same("Name", a.Name.str(), b.Name.str());
+        Same("Err", a.Err, b.Err);
+        Same("FileName", a.FileName, b.FileName);
+        Same("SetupHdr", a.SetupHdr.str(), b.SetupHdr.str());
+        Same("ConfigHdr", a.ConfigHdr.str(), b.ConfigHdr.str());
     }
-    for (const TAxis& a : d.XAxes)
-        axis(a);
-    os << int(d.Typ) << int(d.iZsmith) << int(d.iYsmith) << int(d.iOven) << d.CeleX << d.CeleY
-       << d.CeleR;
-    return os.str();
+    const std::vector<std::string>& Fields() const { return fields_; }
+
+  private:
+    static bool Equal(Extended x, Extended y) {
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) && std::isnan(y);
+        return x == y && std::signbit(x) == std::signbit(y);
+    }
+    template <class T> static bool Equal(const T& x, const T& y) { return x == y; }
+    template <class T> void Same(const std::string& name, const T& x, const T& y) {
+        if (!Equal(x, y))
+            fields_.push_back(name);
+    }
+    void Axis(const std::string& n, const TAxis& a, const TAxis& b) {
+        Same(n + "MinDflt", a.MinDflt, b.MinDflt);
+        Same(n + "MaxDflt", a.MaxDflt, b.MaxDflt);
+        Same(n + "MinUser", a.MinUser, b.MinUser);
+        Same(n + "MaxUser", a.MaxUser, b.MaxUser);
+        Same(n + "MinBack", a.MinBack, b.MinBack);
+        Same(n + "MaxBack", a.MaxBack, b.MaxBack);
+        Same(n + "Label", a.Label.str(), b.Label.str());
+        Same(n + "Nunit", a.Nunit, b.Nunit);
+        Same(n + "UnitText", a.UnitText.str(), b.UnitText.str());
+        Same(n + "Blin", a.Blin, b.Blin);
+        Same(n + "FineLogDiv", a.FineLogDiv, b.FineLogDiv);
+        Same(n + "UseDflt", a.UseDflt, b.UseDflt);
+    }
+    void Arc(const std::string& n, const TSmithArc& a, const TSmithArc& b) {
+        for (auto f : {&TSmithArc::Val, &TSmithArc::Radius, &TSmithArc::A0, &TSmithArc::A1,
+                       &TSmithArc::LabelX, &TSmithArc::LabelY})
+            Same(n + "geometry", a.*f, b.*f);
+        Same(n + "Visible", a.Visible, b.Visible);
+    }
+    std::vector<std::string> fields_;
+};
+
+// Every field of the description equal to `before`; the differing ones are
+// named.
+::testing::AssertionResult Unchanged(const TDispl& before, const TDispl& now) {
+    const DescriptionDiff diff(before, now);
+    if (diff.Fields().empty())
+        return ::testing::AssertionSuccess();
+    auto r = ::testing::AssertionFailure() << "changed:";
+    for (const std::string& f : diff.Fields())
+        r << ' ' << f;
+    return r;
 }
 
 class ScaleDialog : public ::testing::Test {
@@ -144,33 +238,79 @@ TEST_F(ScaleDialog, OkOrdersClampsAndKeepsTheRangeAsBackRange) {
 }
 
 TEST_F(ScaleDialog, ARangeWithoutWidthIsRefusedAndNothingChanges) {
-    const std::string before = Description(*DisplObj);
-    Show(DtLogMag);
-    dlg.edYmin->setText("3");
-    dlg.edYmax->setText("3.0");
-    PromptScript script;
-    EXPECT_FALSE(dlg.btOKClick());
-    ASSERT_EQ(script.Prompts().size(), 1u);
-    EXPECT_EQ(script.Prompts()[0].text,
-              "The minimum and the maximum of a range must differ.\r\nThe range was not changed.");
-    EXPECT_EQ(Description(*DisplObj), before);
+    struct Case {
+        int type;
+        // Typed into the edits; nullptr leaves what the dialog shows.
+        const char *ymin, *ymax, *xmin, *xmax;
+    } cases[] = {
+        {DtLogMag, "3", "3.0", nullptr, nullptr},
+        {DtTrueTdr, "2", "2e0", nullptr, nullptr},
+        {DtTrueTdr, nullptr, nullptr, "4", "4.000"},
+        {DtVswrTdr, nullptr, nullptr, "0", "-0"},
+    };
+    DisplObj->Types[DtTrueTdr].TypX = XkTime;
+    DisplObj->Types[DtVswrTdr].TypX = XkAir;
+    TAxis& time = DisplObj->XAxes[XkTime];
+    time.MinUser = 1.25L, time.MaxUser = 7.0000001L;
+    TAxis& air = DisplObj->XAxes[XkAir];
+    air.MinUser = -0.3L, air.MaxUser = 2.5L;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(DisplTypeNames[c.type]) + (c.xmin ? " X" : " Y"));
+        DisplObj->Typ = static_cast<uint8_t>(c.type);
+        const TDispl before = *DisplObj;
+        Show(c.type);
+        const std::pair<QLineEdit*, const char*> typed[] = {
+            {dlg.edYmin, c.ymin}, {dlg.edYmax, c.ymax}, {dlg.edXmin, c.xmin}, {dlg.edXmax, c.xmax}};
+        for (const auto& [edit, text] : typed)
+            if (text)
+                edit->setText(text);
+        PromptScript script;
+        EXPECT_FALSE(dlg.btOKClick());
+        ASSERT_EQ(script.Prompts().size(), 1u);
+        EXPECT_EQ(script.Prompts()[0].text, "The minimum and the maximum of a range must "
+                                            "differ.\r\nThe range was not changed.");
+        EXPECT_TRUE(Unchanged(before, *DisplObj));
+        dlg.reject();
+    }
 }
 
 TEST_F(ScaleDialog, CancelAfterBackLeavesTheDescriptionAsItWas) {
+    // Values no short text holds: a write-back of what the edits show would
+    // change them.
     TAxis& y = DisplObj->Types[DtLogMag].Y;
-    y.MinUser = -50, y.MaxUser = 0;
-    y.MinBack = -80, y.MaxBack = 10;
-    const std::string before = Description(*DisplObj);
+    y.MinUser = -50.000123L, y.MaxUser = 1e-7L;
+    y.MinBack = -80.00049L, y.MaxBack = 10.0000002L;
+    y.UseDflt = false;
+    DisplObj->Typ = DtLogMag;
+    const TDispl before = *DisplObj;
     Show(DtLogMag);
-    EXPECT_EQ(Text(dlg.edYmin), "-50");
+    EXPECT_EQ(Text(dlg.edYmin), FloatToText3(y.MinUser));
     dlg.bBack->click();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(Text(dlg.edYmin), "-80");
-    EXPECT_EQ(Text(dlg.edYmax), "10");
+    EXPECT_EQ(Text(dlg.edYmin), FloatToText3(y.MinBack));
+    EXPECT_EQ(Text(dlg.edYmax), FloatToText3(y.MaxBack));
     dlg.edYmax->setText("99");
+    dlg.bgXlin->button(1)->click();
+    dlg.cbCeleX->setChecked(!dlg.cbCeleX->isChecked());
     dlg.BCancel->click();
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(Description(*DisplObj), before);
+    EXPECT_TRUE(Unchanged(before, *DisplObj));
+
+    // The same after Back in a time-domain type, its X range and kind
+    // touched too.
+    DisplObj->Types[DtLogTdr].TypX = XkLine;
+    TAxis& line = DisplObj->XAxes[XkLine];
+    line.MinUser = 0.1000003L, line.MaxUser = 3.3333333L;
+    line.MinBack = 0.05L, line.MaxBack = 12.345678L;
+    DisplObj->Typ = DtLogTdr;
+    const TDispl tdrBefore = *DisplObj;
+    Show(DtLogTdr);
+    dlg.bBack->click();
+    dlg.edXmin->setText("0.2");
+    dlg.bgXtype->button(XkTime)->click();
+    dlg.BCancel->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(Unchanged(tdrBefore, *DisplObj));
 }
 
 TEST_F(ScaleDialog, DefaultAndAutoscaleTakeNothingTyped) {
