@@ -1,9 +1,11 @@
 // The markers window and the markers manager offscreen: rows, clicks, the
 // Dev cycle, the delta row, the subtraction refusals, the layout section,
-// and the manager's live changes and Cancel.
+// the popup's items (Info column, manager, help), and the manager's live
+// changes and Cancel.
 
 #include "ui/MrkFrm.h"
 
+#include "HelpCapture.h"
 #include "core/Globals.h"
 #include "core/Kuf.h"
 #include "core/Spe_m.h"
@@ -13,21 +15,27 @@
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
+#include "ui/DispCmds.h"
 #include "ui/Displ.h"
 #include "ui/DlgMrk.h"
 #include "ui/IniFile.h"
+#include "ui/Main.h"
 #include "ui/MrkD.h"
 #include "ui/TmerD.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -334,6 +342,102 @@ TEST_F(MarkersWindow, FontItemGivesBothGridsTheChosenFont) {
     script.CancelFont();
     MrkForm->pmSetFont->trigger();
     EXPECT_EQ(MrkForm->sgMrk->font().pointSize(), 16);
+}
+
+// --- The window's popup menu -------------------------------------------------------
+
+// The popup's items as the user picks them: with the main window's commands
+// and the program's help wiring, the help pages of the source tree.
+class MarkersPopup : public MarkersWindow {
+  protected:
+    void SetUp() override {
+        MarkersWindow::SetUp();
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        InstallDisplayCommands(*form);
+        help = std::make_unique<HelpCapture>();
+    }
+    void TearDown() override {
+        help.reset();
+        form.reset();
+        Form1 = nullptr;
+        MarkersWindow::TearDown();
+    }
+    // The markers shown in the table's rows, top to bottom.
+    std::vector<std::string> RowMarkers() const {
+        std::vector<std::string> rows;
+        for (int r = 1; r < MrkForm->sgMrk->rowCount(); ++r)
+            rows.push_back(Shown(0, r));
+        return rows;
+    }
+
+    GraphRig rig{400, 300};
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<HelpCapture> help;
+};
+
+TEST_F(MarkersPopup, ShowHideInfoTogglesTheInfoColumnAndTheWindowWidth) {
+    SwitchOn({1, 2});
+    ASSERT_FALSE(MrkForm->InfoVisible());
+    const int narrow = MrkForm->width();
+    MrkForm->pmShowHideInfo->trigger();
+    EXPECT_TRUE(MrkForm->InfoVisible());
+    EXPECT_TRUE(MrkForm->sgMrkInfo->isVisible());
+    const QTableWidgetItem* head = MrkForm->sgMrkInfo->item(0, 0);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->text(), "Info");
+    // One Info cell beside each row of the table.
+    EXPECT_EQ(MrkForm->sgMrkInfo->rowCount(), MrkForm->sgMrk->rowCount());
+    EXPECT_GT(MrkForm->width(), narrow);
+    MrkForm->pmShowHideInfo->trigger();
+    EXPECT_FALSE(MrkForm->InfoVisible());
+    EXPECT_FALSE(MrkForm->sgMrkInfo->isVisible());
+    EXPECT_EQ(MrkForm->width(), narrow);
+}
+
+TEST_F(MarkersPopup, ManagerOpensAndItsChangesReachTheTable) {
+    SwitchOn({1, 2});
+    struct Case {
+        bool ok;
+        std::vector<std::string> rows; // afterwards
+    } cases[] = {
+        {false, {"1", "2 +"}},
+        {true, {"1", "2", "3", "4 +"}},
+    };
+    MrkSet.Act = 2;
+    MrkForm->PripravForm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+        const TypMrk before = MrkSet;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TDlgMark*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            opened = true;
+            d->Panels[4].On->click();
+            d->bgActive->button(4)->click();
+            (c.ok ? d->BOk : d->bCancel)->click();
+        });
+        MrkForm->miMrkMngr->trigger();
+        EXPECT_TRUE(opened);
+        if (!c.ok) {
+            EXPECT_EQ(MrkSet, before);
+        } else {
+            for (int n = 1; n <= 9; ++n)
+                EXPECT_EQ(MrkSet.IsOn[n], n <= 4) << n;
+            EXPECT_EQ(MrkSet.Act, 4);
+        }
+        EXPECT_EQ(RowMarkers(), c.rows);
+    }
+}
+
+TEST_F(MarkersPopup, HelpOpensTheMarkersPage) {
+    PromptScript script;
+    MrkForm->miHelp->trigger();
+    EXPECT_TRUE(script.Prompts().empty());
+    ASSERT_EQ(help->opened.size(), 1u);
+    EXPECT_EQ(help->opened[0], HelpCapture::Page("Markers"));
+    EXPECT_TRUE(QFileInfo(help->opened[0].toLocalFile()).isFile());
 }
 
 // --- The markers manager ---------------------------------------------------------
