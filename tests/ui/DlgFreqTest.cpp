@@ -1,18 +1,21 @@
 // The frequency dialog's window and its frequency view, offscreen: typed
-// boxes, Enter, Escape and the title-bar close; the main window's Freq item
-// and tool button open it.
+// boxes, Enter, Escape and the title-bar close, OK in a time-domain display,
+// Help; the main window's Freq item and tool button open it.
 
 #include "ui/DlgFreq.h"
 
 #include "FreRig.h"
+#include "HelpCapture.h"
 
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
 #include "ui/DlgViewF.h"
 #include "ui/Main.h"
+#include "ui/TmerD.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +186,78 @@ TEST(DlgFreWindow, FreqItemAndButtonOpenTheDialog) {
     }
     delete DlgFre;
     EXPECT_EQ(DlgFre, nullptr);
+}
+
+// OK takes the plan in every display; the table is rebuilt and sent only
+// while a frequency display is shown (a time-domain display plans its own
+// frequencies). Either way the measured points are dropped.
+TEST(DlgFreWindow, OkInATimeDomainDisplayTakesThePlanButSendsNothing) {
+    UiApp();
+    const int types[] = {DtLogMag, DtTrueTdr, DtVswrTdr};
+    for (const int type : types) {
+        SCOPED_TRACE(DisplTypeNames[type]);
+        FreRig r;
+        const bool tdr = InTypeSet(TdrDisplayTypes, type);
+        DisplObj->Typ = static_cast<uint8_t>(type);
+        r.k->MeasCount = 101;
+        SetShownPoints(101);
+        const Snapshot before(*r.k);
+        const TEmuBytes sentBefore = r.Emu().PlanBlock();
+        r.Emu().ClearCodesSeen();
+        TDlgFre d(*r.k, *DisplObj);
+        Open(d);
+        TypeInto(d, E::LinFstart, "700");
+        Leave(d, E::LinFstart);
+        TypeInto(d, E::LinFstop, "800M");
+        Leave(d, E::LinFstop);
+        TypeInto(d, E::LinNPoints, "51");
+        d.bOk->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        const TFreAttr& a = r.k->Plan();
+        EXPECT_EQ(a.Fdistri, FdLinear);
+        EXPECT_EQ(a.Fstart, 700 * MHz);
+        EXPECT_EQ(a.Fstop, 800 * MHz);
+        EXPECT_EQ(a.Nlin, 51);
+        EXPECT_EQ(r.k->MeasCount, 0);
+        EXPECT_EQ(ShownPoints, 0);
+        if (tdr) {
+            EXPECT_TRUE(r.Emu().CodesSeen().empty()) << r.Emu().Log();
+            EXPECT_EQ(r.Emu().PlanBlock(), sentBefore);
+            EXPECT_EQ(r.k->N, before.n);
+            EXPECT_EQ(r.k->Fr, before.fr);
+            EXPECT_EQ(r.k->PlanBlock, before.block);
+        } else {
+            ASSERT_EQ(r.k->N, 51);
+            EXPECT_EQ(r.k->Fr[0], 700 * MHz);
+            EXPECT_EQ(r.k->Fr[50], 800 * MHz);
+            EXPECT_EQ(r.Emu().PlanBlock(), TEmuBytes(r.k->PlanBlock.begin(), r.k->PlanBlock.end()))
+                << r.Emu().Log();
+        }
+    }
+}
+
+// Help opens the page on choosing frequencies through the program's help
+// wiring, and leaves the dialog and the plan as they were.
+TEST(DlgFreWindow, HelpOpensItsPage) {
+    UiApp();
+    FreRig r;
+    TForm1 form;
+    CreateDlgFre(form);
+    ASSERT_NE(DlgFre, nullptr);
+    HelpCapture help;
+    const Snapshot before(*r.k);
+    Open(*DlgFre);
+    PromptScript script;
+    DlgFre->bHelp->click();
+    EXPECT_TRUE(script.Prompts().empty());
+    ASSERT_EQ(help.opened.size(), 1u);
+    EXPECT_EQ(help.opened[0], HelpCapture::Page("How to Select Measurement Frequencies"));
+    EXPECT_TRUE(QFileInfo(help.opened[0].toLocalFile()).isFile());
+    EXPECT_TRUE(DlgFre->isVisible());
+    DlgFre->reject();
+    ExpectSame(before, Snapshot(*r.k));
+    delete DlgFre;
 }
 
 } // namespace
