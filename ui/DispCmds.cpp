@@ -152,7 +152,11 @@ void ChangeDisplayType(TForm1& form, int type) {
             EnterTdrFromMenu();
             return;
         }
+        // The markers keep their place in the new type's X kind, and the
+        // X axis is made again in that kind.
+        TdrObj->ConvertXUnits(d.Types[d.Typ].TypX);
         d.Typ = static_cast<uint8_t>(type);
+        TdrObj->Invalidate("P");
         RedrawAll(3);
         form.NastavRozneMenuPreTdr(true);
         return;

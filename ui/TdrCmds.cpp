@@ -118,6 +118,9 @@ void True1Click(QAction* item) {
         return;
     const int typ = DtTrueTdr + std::clamp(Tag(item), 0, DtVswrTdr - DtTrueTdr);
     if (typ != DisplObj->Typ) {
+        // Each type has its own X kind: the markers' place is carried over
+        // to every kind before the new type finds them in its own.
+        TdrObj->ConvertXUnits(DisplObj->Types[DisplObj->Typ].TypX);
         DisplObj->Typ = static_cast<uint8_t>(typ);
         TdrObj->Invalidate("P");
         Call(TdrCmdHooks.RedrawAll, 3);
