@@ -1,8 +1,8 @@
-// The simulation program in time-domain mode as a user reaches it from the
-// Display menu: the spectrum power-sum label goes while the mode lasts (the
-// spectrum analyzer is off) and comes back when a frequency display is
-// chosen again; the TDR menu's Envelope item names the envelope in the
-// chart's axis title.
+// The simulation program in time-domain mode as a user reaches it, from the
+// Display menu or by loading a setup saved in that mode: the spectrum
+// power-sum label goes while the mode lasts (the spectrum analyzer is off)
+// and comes back when a frequency display is chosen again; the TDR menu's
+// Envelope item names the envelope in the chart's axis title.
 
 #include "sim/ProgramStart.h"
 
@@ -11,6 +11,7 @@
 #include "ui/Displ.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QRect>
@@ -77,6 +78,30 @@ TEST_F(TdrFromMenus, PowerSumLabelIsHiddenInTheModeAndBackAfterIt) {
     EXPECT_TRUE(KufObj->Spe->Active);
     EXPECT_TRUE(Child1->lbSpePow->isVisible());
     EXPECT_TRUE(prompts.Prompts().empty());
+}
+
+TEST_F(TdrFromMenus, ASetupWithATimeDomainDisplayLoadsWithoutThePowerSum) {
+    StartAsTheProgramDoes();
+    Use("miViewSpePw");
+    Use("TDR2");
+    ASSERT_TRUE(DisplObj->IsTdrDisplay());
+    const std::string path = home.Path() + "/tdr.stp";
+    prompts.File(path).Text("time domain");
+    Use("sbSaveStp");
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+    ChooseFromDisplayMenu(DtLogMag);
+    ASSERT_TRUE(Child1->lbSpePow->isVisible());
+
+    // The setup's comment is shown on loading.
+    prompts.File(path).Button(mrOk);
+    Use("sbLoadStp");
+    EXPECT_TRUE(prompts.AllAnswered());
+    ASSERT_TRUE(DisplObj->IsTdrDisplay());
+    EXPECT_TRUE(form->ShowSpePow);
+    EXPECT_FALSE(KufObj->Spe->Active);
+    EXPECT_FALSE(Child1->lbSpePow->isVisible());
+    EXPECT_TRUE(form->Item("TDR1")->isVisible());
+    EXPECT_FALSE(prompts.AnyUnexpected());
 }
 
 TEST_F(TdrFromMenus, EnvelopeItemNamesTheEnvelopeInTheAxisTitle) {
