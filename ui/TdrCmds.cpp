@@ -37,7 +37,6 @@ enum : int32_t {
     RowCorLength = 13,
 };
 
-// Frequency counts (10 Hz) of one MHz.
 void StatusRow(int32_t row) {
     Call(TdrHooks.StatusRow, row);
 }
