@@ -1,5 +1,6 @@
 #include "ui/StatFrm.h"
 
+#include "calib/DlgCable.h"
 #include "calib/RflCal.h"
 #include "calib/TauxD.h"
 #include "calib/Tdr.h"
@@ -13,9 +14,11 @@
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
+#include "support/WizardDriver.h"
 #include "ui/Displ.h"
 #include "ui/IniFile.h"
 #include "ui/Main.h"
+#include "ui/TdrCmds.h"
 #include "ui/TmerD.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +29,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -615,6 +620,110 @@ TEST_F(StatWindow, RowClicksRunTheirCommands) {
     CableObj->Data.Cor = true;
     ClickRow(PgTdr, 12);
     EXPECT_EQ(Names(), (std::vector<std::string>{"TDR1Click", "PhaseCorClick"}));
+}
+
+// With the program's own TDR commands and cable manager behind the rows, a
+// click on a TDR or cable row runs its command and the row then shows what
+// the command set. The graph's redraw and the recomputation are recorded:
+// they belong to the display.
+TEST_F(StatWindow, TdrAndCableRowClicksChangeWhatTheRowShows) {
+    using Row = std::pair<std::string, std::string>;
+    struct Case {
+        const char* what;
+        int row;
+        std::function<void()> before;
+        std::function<void(PromptScript&)> answer;
+        Row want; // value up to its first "  (" (the band rows' bin edge)
+        std::vector<std::string> steps;
+    };
+    const std::vector<Case> cases = {
+        {"band start",
+         1,
+         nullptr,
+         [](PromptScript& s) { s.Text("200"); },
+         {"Fstart", "200 MHz"},
+         {"redraw3"}},
+        {"band stop",
+         2,
+         nullptr,
+         [](PromptScript& s) { s.Text("1.5G"); },
+         {"Fstop", "1.5 GHz"},
+         {"redraw3"}},
+        {"envelope on", 8, nullptr, nullptr, {"Envelope", "YES"}, {"recompute"}},
+        {"envelope off", 8, [] { T().DataManip = 1; }, nullptr, {"Envelope", "NO"}, {"recompute"}},
+        // The cable manager opens on the current cable; OK takes the edits.
+        {"cable manager", 10, nullptr, nullptr, {"Cable...", "Acme 5mm RG58 V=0.66"}},
+        {"loss correction on", 11, nullptr, nullptr, {"Loss Correction", "ON"}},
+        {"delay correction off",
+         12,
+         [] {
+             C().Cor = true;
+             C().CorPhase = true;
+         },
+         nullptr,
+         {"Delay Correction", "OFF"}},
+        {"delay correction on",
+         12,
+         [] {
+             C().Cor = true;
+             C().CorPhase = false;
+         },
+         nullptr,
+         {"Delay Correction", "ON"}},
+        {"length to correct",
+         13,
+         nullptr,
+         [](PromptScript& s) { s.Text("25"); },
+         {"Length to Correct", "25 m"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (auto& g : K().Gen)
+            g->SetLimits(100000, 300000000, 2048); // 1 MHz to 3 GHz
+        InstallStatusHooks();
+        InstallTdrCommands(*form);
+        ASSERT_NE(CreateDlgCbl(*form), nullptr);
+        bool swept = false;
+        MainHooks.RunStop = [&swept] { swept = true; };
+        std::vector<std::string> steps;
+        TdrCmdHooks.RedrawAll = [&steps](int m) { steps.push_back("redraw" + std::to_string(m)); };
+        TdrCmdHooks.RecomputeTdr = [&steps] { steps.push_back("recompute"); };
+        DisplObj->Typ = DtTrueTdr;
+        T().ValidS = true;
+        if (c.before)
+            c.before();
+        stat->resize(400, 300);
+        stat->FillStatusAll();
+        const Row old{stat->sgTdr->Cell(0, c.row), stat->sgTdr->Cell(1, c.row)};
+        ASSERT_NE(old.second.substr(0, old.second.find("  (")), c.want.second);
+
+        PromptScript script;
+        if (c.answer)
+            c.answer(script);
+        bool managerShown = false;
+        ModalDriver drive([&managerShown](QWidget* w) {
+            if (w != DlgCbl)
+                return;
+            managerShown = true;
+            DlgCbl->edManuf->setText("Acme");
+            DlgCbl->edSize->setText("5mm");
+            DlgCbl->edModel->setText("RG58");
+            DlgCbl->edVeloc->setText("0.66");
+            DlgCbl->BOk->click();
+        });
+        ClickRow(PgTdr, c.row);
+        const std::string value = stat->sgTdr->Cell(1, c.row);
+        EXPECT_EQ(stat->sgTdr->Cell(0, c.row), c.want.first);
+        EXPECT_EQ(value.substr(0, value.find("  (")), c.want.second) << value;
+        EXPECT_EQ(managerShown, c.row == 10);
+        EXPECT_TRUE(script.AllAnswered());
+        EXPECT_FALSE(swept);
+        EXPECT_EQ(steps, c.steps);
+    }
+    delete DlgCbl;
+    TdrCmdHooks = TTdrCmdHooks{};
 }
 
 TEST_F(StatWindow, GeneratorRowsShowWhatTheCommandSet) {
