@@ -30,6 +30,9 @@ class ProgramStartTest : public FirstStartPictureTest {
     }
     void StartAsTheProgramDoes() {
         InstallProgramCommands(*form, home.Path() + "/");
+        // The edition's shell comes after the common commands, as in the
+        // program block: its menu pruning keeps the model menu.
+        InstallEditionShell(*form);
         TStartup s;
         StartSystem(s);
         ASSERT_FALSE(s.AbortPgm);

@@ -1,0 +1,122 @@
+// The simulation program's tools as a user reaches them in the started
+// program: the resonator window evaluating after every sweep of the default
+// model when "Continuous" is checked, and the model dialog's cable button
+// opening the program's cable manager.
+
+#include "sim/ProgramStart.h"
+
+#include "calib/DlgCable.h"
+#include "calib/ResonFrm.h"
+#include "core/Cable1.h"
+#include "core/Spe_m.h"
+#include "sim/DlgMdl.h"
+#include "sim/Model.h"
+#include "support/Near.h"
+#include "support/WizardDriver.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+
+namespace {
+
+using ToolsInTheProgram = ProgramStartTest;
+
+// The default model is a resonator and the default setup sweeps across it.
+// The user switches the spectrum analyzer off (it has no tracking here, so
+// the window would refuse) and measures the reflection. Unchecked or
+// hidden, the window leaves the sweep alone.
+TEST_F(ToolsInTheProgram, ResonatorWindowEvaluatesAfterEverySweepWhenContinuous) {
+    StartAsTheProgramDoes();
+    ASSERT_NE(ResonForm, nullptr);
+    ASSERT_NE(ModelObj, nullptr);
+    const TModel& m = *ModelObj;
+    ASSERT_EQ(m.Typ, ModelResonator);
+    Use("sbDevSpe");
+    ASSERT_FALSE(KufObj->Spe->Active);
+    Use("miReson");
+    ASSERT_TRUE(ResonForm->isVisible());
+    EXPECT_TRUE(prompts.Prompts().empty());
+    ASSERT_FALSE(ResonForm->cbContMeas->isChecked());
+    QTest::mouseClick(ResonForm->rgPeakDip->button(0), Qt::LeftButton);
+    ASSERT_EQ(ResonForm->PeakDipIndex(), 0);
+
+    struct Case {
+        const char* what;
+        bool continuous, shown, evaluated;
+    } cases[] = {
+        {"shown, not continuous", false, true, false},
+        {"shown and continuous", true, true, true},
+        {"continuous, a second sweep", true, true, true},
+        {"continuous but hidden", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (ResonForm->cbContMeas->isChecked() != c.continuous)
+            QTest::mouseClick(ResonForm->cbContMeas, Qt::LeftButton);
+        ASSERT_EQ(ResonForm->BcontMeas, c.continuous);
+        ResonForm->setVisible(c.shown);
+        ResonForm->Reso = {};
+        SweepOnce();
+        ASSERT_EQ(KufObj->MeasCount, KufObj->N);
+        EXPECT_EQ(ResonForm->Reso.Valid, c.evaluated);
+        if (!c.evaluated)
+            continue;
+        // The model's own resonance; the simulated readings carry the
+        // model's noise.
+        const TReson& r = ResonForm->Reso;
+        EXPECT_TRUE(NearRel(r.Fo, m.Freson, 1e-4L)) << r.Fo;
+        EXPECT_TRUE(NearRel(r.Qo, m.Quality, 0.03L)) << r.Qo;
+        EXPECT_TRUE(NearRel(r.Ql, m.Quality / (1 + m.Coupling), 0.03L)) << r.Ql;
+        EXPECT_TRUE(NearRel(r.Cpl, m.Coupling, 0.03L)) << r.Cpl;
+    }
+}
+
+// What is accepted in the cable manager shows in the model dialog's cable
+// edits at once; what is cancelled there changes nothing.
+TEST_F(ToolsInTheProgram, ModelDialogsCableButtonOpensTheCableManager) {
+    StartAsTheProgramDoes();
+    ASSERT_NE(DlgModel, nullptr);
+    ASSERT_NE(DlgCbl, nullptr);
+    ASSERT_NE(CableObj, nullptr);
+    Use("Model1");
+    ASSERT_TRUE(DlgModel->isVisible());
+
+    struct Case {
+        const char* what;
+        const char* z;
+        const char* v;
+        bool ok;
+        const char* zShown;
+        const char* vShown;
+    } cases[] = {
+        {"accepted", "75", "0.66", true, "75", "0.66"},
+        {"cancelled", "93", "0.8", false, "75", "0.66"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int opened = 0;
+        ModalDriver drive([&](QWidget* w) {
+            if (w != DlgCbl)
+                return;
+            ++opened;
+            DlgCbl->edCharImp->setText(c.z);
+            DlgCbl->edVeloc->setText(c.v);
+            (c.ok ? DlgCbl->BOk : DlgCbl->BCancel)->click();
+        });
+        QTest::mouseClick(DlgModel->bCblMenu, Qt::LeftButton);
+        EXPECT_EQ(opened, 1);
+        EXPECT_FALSE(DlgCbl->isVisible());
+        EXPECT_EQ(DlgModel->edCharImp->text().toStdString(), c.zShown);
+        EXPECT_EQ(DlgModel->edVeloc->text().toStdString(), c.vShown);
+        EXPECT_TRUE(NearRel(CableObj->Data.Z, std::stold(c.zShown), 1e-12L));
+        EXPECT_TRUE(NearRel(CableObj->Data.V, std::stold(c.vShown), 1e-12L));
+    }
+}
+
+} // namespace
