@@ -270,6 +270,7 @@ void TChild1::ReadLayout() {
     const int w = Clamp(ini.ReadInteger(c, "Width", g.width()), 200, std::max(mw, 200));
     const int h = Clamp(ini.ReadInteger(c, "Height", g.height()), 300, std::max(mh, 300));
     SubWindow->setGeometry(left, top, w, h);
+    restored_ = QRect(left, top, w, h);
     const int state = ini.ReadInteger(c, "WindowState", 0);
     const auto readLabel = [&](QLabel* l, const char* topKey, const char* leftKey) {
         PlaceLabelClamped(l, ini.ReadInteger(c, leftKey, l->x()),
@@ -300,9 +301,11 @@ void TChild1::ReadLayout() {
 
 void TChild1::CopyLayoutToLast() {
     TForm1& m = form_;
-    const QRect g = SubWindow->isMaximized() || SubWindow->isMinimized()
-                        ? SubWindow->normalGeometry()
-                        : SubWindow->geometry();
+    // A window inside the area has no normal geometry of its own to ask for:
+    // the restored place is kept while the window is in its normal state.
+    if (!SubWindow->isMaximized() && !SubWindow->isMinimized())
+        restored_ = SubWindow->geometry();
+    const QRect g = restored_;
     m.LastTop = g.top();
     m.LastLeft = g.left();
     m.LastWidth = g.width();
@@ -323,10 +326,15 @@ void TChild1::CopyLayoutToLast() {
 }
 
 void TChild1::FormShow() {
-    if (form_.AbortPgm)
+    // Restoring a minimized or maximized layout shows the window again from
+    // inside its first show: that inner show must not read the layout anew,
+    // or the restored size would undo the window's state.
+    if (form_.AbortPgm || firstShow_)
         return;
     if (!FormShown) {
+        firstShow_ = true;
         ReadLayout();
+        firstShow_ = false;
         CopyLayoutToLast();
         ClientWidth = static_cast<int16_t>(width() - 1);
         ClientHeight = static_cast<int16_t>(height() - 1);

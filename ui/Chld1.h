@@ -14,6 +14,7 @@
 #include "core/Konst.h"
 #include "ui/Displ.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -166,6 +167,9 @@ class TChild1 : public QWidget {
     QPoint pressAt_;
     bool dragging_ = false;
     bool inResize_ = false;
+    bool firstShow_ = false;
+    // The window's place when neither minimized nor maximized.
+    QRect restored_;
 };
 
 // The one graph window; null until the program creates it.

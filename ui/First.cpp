@@ -184,11 +184,6 @@ TWindowMakers SharedWindowMakers() {
         // the graphics.
         TChild1* c = CreateChild1(f);
         c->SubWindow->show();
-        // Maximized while it was being shown: the area sizes it only now.
-        if (c->SubWindow->isMaximized()) {
-            c->SubWindow->showNormal();
-            c->SubWindow->showMaximized();
-        }
         return c;
     };
     m["TDlgScales"] = [](TForm1& f) -> QObject* { return CreateScaleDialog(&f); };

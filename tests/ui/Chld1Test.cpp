@@ -279,6 +279,24 @@ TEST_F(GraphWindow, LayoutIsReadClampedAndKeptInTheMainWindow) {
     EXPECT_EQ(form->LastTimeTop, 50);
 }
 
+// A layout that keeps the window maximized: the first show alone brings it
+// up filling the area, and the canvas and the plot follow that size.
+TEST_F(GraphWindow, MaximizedLayoutFillsTheAreaAtTheFirstShow) {
+    Open("[ChildForm]\nTop=0\nLeft=0\nWidth=300\nHeight=320\nWindowState=2\n");
+    const QSize area = form->MdiArea->viewport()->size();
+    ASSERT_TRUE(WaitFor([&] { return child->SubWindow->size() == area; }));
+    EXPECT_TRUE(child->SubWindow->isMaximized());
+    EXPECT_EQ(GraphCanvas->Width(), child->width());
+    EXPECT_EQ(GraphCanvas->Height(), child->height());
+    EXPECT_EQ(ClientWidth, child->width() - 1);
+    EXPECT_EQ(ClientHeight, child->height() - 1);
+    // The plot's height follows the client's.
+    EXPECT_EQ(PlotBottom, ClientHeight - 6 - 2 * LineHeight);
+    // What is restored later is the layout's size, not the maximized one.
+    EXPECT_EQ(form->LastWidth, 300);
+    EXPECT_EQ(form->LastWindowState, 2);
+}
+
 TEST_F(GraphWindow, PowerSumLabelText) {
     Open();
     struct Case {
