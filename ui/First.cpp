@@ -402,8 +402,25 @@ int RunProgram(int argc, char** argv) {
         InstallAutoRunPrompts();
     else
         InstallUiPrompts();
-    InstallAutoRunHooks();
+    int status = 0;
+    TForm1* form = OpenMainWindow(exeDir, !params.empty(), status);
+    if (!form) {
+        FreeGlobals();
+        return status;
+    }
+    if (AutoRun) {
+        status = DoAutoRun();
+        form->close();
+        FreeGlobals();
+        return status;
+    }
+    const int rc = app.exec();
+    FreeGlobals();
+    return rc;
+}
 
+TForm1* OpenMainWindow(const std::string& exeDir, bool hadParams, int& status) {
+    InstallAutoRunHooks();
     auto* form = new TForm1;
     Form1 = form;
     form->setAttribute(Qt::WA_DeleteOnClose);
@@ -429,10 +446,10 @@ int RunProgram(int argc, char** argv) {
     form->MustTerminate = s.MustTerminate;
     form->BSaveStp = s.BSaveStp;
     if (s.AbortPgm) {
-        const bool failedRun = !ArunErrStr.empty() || params.size() > 0;
+        const bool failedRun = !ArunErrStr.empty() || hadParams;
         form->close();
-        FreeGlobals();
-        return failedRun ? 1 : 0;
+        status = failedRun ? 1 : 0;
+        return nullptr;
     }
     if (!s.Caption.empty())
         form->setWindowTitle(QString::fromLatin1(s.Caption.c_str()));
@@ -441,13 +458,5 @@ int RunProgram(int argc, char** argv) {
     ConnectHelp(exeDir);
     form->EnableDevButtons();
     form->PressDevButtons();
-    if (AutoRun) {
-        const int status = DoAutoRun();
-        form->close();
-        FreeGlobals();
-        return status;
-    }
-    const int rc = app.exec();
-    FreeGlobals();
-    return rc;
+    return form;
 }

@@ -25,6 +25,12 @@ bool CheckSingleInstance();
 // range menus are built. Help comes from `exeDir` + "help/".
 void InstallProgramCommands(TForm1& form, const std::string& exeDir);
 
+// The start once the user folder and the prompts are set: the main window
+// placed by the layout file, the start-up with its automatic setup, and the
+// windows. Null when the start-up was abandoned, with the program's exit
+// status in `status` (`hadParams`: started with command-line parameters).
+TForm1* OpenMainWindow(const std::string& exeDir, bool hadParams, int& status);
+
 // Copies the default files from the program folder into the user folder,
 // never replacing a file; failures are skipped.
 void CopyDefaultFiles(const std::string& exeDir);
