@@ -23,9 +23,7 @@ class DefaultModelSweep : public ProgramStartTest, public ::testing::WithParamIn
 
 TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     const QSize frame = GetParam();
-    if (frame.isValid())
-        form->resize(frame);
-    StartAsTheProgramDoes();
+    StartAsTheProgramDoes(frame);
     std::vector<std::pair<QRect, std::string>> texts;
     GraphCanvas->TextLog = &texts;
     // The power sum switched on from the View menu, as a user would.

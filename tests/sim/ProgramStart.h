@@ -20,31 +20,19 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-class ProgramStartTest : public FirstStartPictureTest {
+class ProgramStartTest : public FirstStartTest {
   protected:
     void TearDown() override {
         if (GraphCanvas)
             GraphCanvas->TextLog = nullptr;
         OneShot = false;
-        FirstStartPictureTest::TearDown();
+        FirstStartTest::TearDown();
     }
-    void StartAsTheProgramDoes() {
-        InstallProgramCommands(*form, home.Path() + "/");
-        // The edition's shell comes after the common commands, as in the
-        // program block: its menu pruning keeps the model menu.
-        InstallEditionShell(*form);
-        TStartup s;
-        StartSystem(s);
-        ASSERT_FALSE(s.AbortPgm);
-        CreateProgramWindows(*form);
-        InstallWindowCommands(*form);
-        form->EnableDevButtons();
-        form->PressDevButtons();
+    // `frame`: the main window's size kept in the layout file from an
+    // earlier session (invalid: the default layout's).
+    void StartAsTheProgramDoes(QSize frame = QSize()) {
+        Start(frame);
         ASSERT_NE(Child1, nullptr);
-        QDeadlineTimer deadline(5000);
-        while (Child1->SubWindow->size() != form->MdiArea->viewport()->size() &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(Child1->SubWindow->size(), form->MdiArea->viewport()->size());
         QCoreApplication::processEvents();
         ASSERT_NE(GraphCanvas, nullptr);

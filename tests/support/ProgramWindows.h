@@ -134,8 +134,16 @@ class FirstStartTest : public ::testing::Test {
     }
     // The program folder: the repository's default files.
     static std::string ProgramDir() { return std::string(SELVIK_SOURCE_DIR) + "/defaults/"; }
-    void Start() {
+    // `frame`: the main window's size kept in the layout file from an
+    // earlier session (invalid: the default layout's).
+    void Start(QSize frame = QSize()) {
         CopyDefaultFiles(ProgramDir());
+        if (frame.isValid()) {
+            TIniFile layout(TForm1::GetAutoIniFilepath());
+            layout.WriteInteger("SelvikForm", "Width", frame.width());
+            layout.WriteInteger("SelvikForm", "Height", frame.height());
+            ASSERT_TRUE(layout.UpdateFile());
+        }
         ParseCommandLine({});
         int status = -1;
         form = OpenMainWindow(ProgramDir(), false, status);
