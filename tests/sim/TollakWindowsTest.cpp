@@ -3,6 +3,8 @@
 // notice, the model dialog and the data module), and its layout file has
 // the model dialog's section after the resonator window's.
 
+#include "core/PwmFrm.h"
+#include "core/TrkFrm.h"
 #include "sim/DlgMdl.h"
 #include "sim/FiltMain.h"
 #include "support/ProgramWindows.h"
@@ -29,11 +31,14 @@ using SimulationProgramWindows = ProgramWindowsTest;
 TEST_F(SimulationProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
     const std::vector<std::string> made = CreateProgramWindows(*form);
     EXPECT_EQ(OrderFault(made, WindowOrder), "");
-    for (const char* w : {"TStatForm", "TChild1", "TDlgViewFre", "TFiltForm", "TRobimM",
-                          "TDlgModel", "TDlgFre", "TDbgForm", "TMemoForm", "TDlgAbou"})
+    for (const char* w :
+         {"TStatForm", "TChild1", "TDlgViewFre", "TFiltForm", "TRobimM", "TDlgModel", "TDlgFre",
+          "TDbgForm", "TMemoForm", "TDlgAbou", "TPwmForm", "TTrackFrm"})
         EXPECT_EQ(std::count(made.begin(), made.end(), w), 1) << w;
     EXPECT_NE(FiltForm, nullptr);
     EXPECT_NE(DlgModel, nullptr);
+    EXPECT_NE(PwmForm, nullptr);
+    EXPECT_NE(TrackFrm, nullptr);
     // The busy notice exists hidden; the input and message windows are made
     // only when first needed.
     ASSERT_NE(RobimM, nullptr);
@@ -49,7 +54,8 @@ TEST_F(SimulationProgramWindows, CloseWritesTheLayoutSectionsInTheFilesOrder) {
     // The debug window wrote its own file instead of a section here.
     EXPECT_TRUE(TIniFile(UserDir + "DbgFrm.ini").SectionExists("DbgForm"));
     EXPECT_EQ(OrderFault(sections, SectionOrder), "");
-    for (const char* s : {"SelvikForm", "ChildForm", "MemoForm", "ModelForm", "StatusForm"})
+    for (const char* s :
+         {"SelvikForm", "ChildForm", "MemoForm", "ModelForm", "StatusForm", "PwmForm", "TrackFrm"})
         EXPECT_EQ(std::count(sections.begin(), sections.end(), s), 1) << s;
 }
 

@@ -1,6 +1,8 @@
 // The instrument program's block: the windows that follow the main window
 // come in the program's order, and the layout file's sections in theirs.
 
+#include "core/PwmFrm.h"
+#include "core/TrkFrm.h"
 #include "support/ProgramWindows.h"
 #include "ui/Chld1.h"
 #include "ui/InputFrm.h"
@@ -25,13 +27,16 @@ TEST_F(InstrumentProgramWindows, FollowTheMainWindowInTheProgramsOrder) {
     EXPECT_EQ(OrderFault(made, WindowOrder), "");
     // The windows this build has are all made, each once, and are the
     // program's windows.
-    for (const char* w : {"TStatForm", "TChild1", "TDlgFre", "TDlgViewFre", "TInputForm",
-                          "TMswList", "TMsgForm", "TDbgForm", "TMemoForm", "TDlgAbou"})
+    for (const char* w :
+         {"TStatForm", "TChild1", "TDlgFre", "TDlgViewFre", "TInputForm", "TMswList", "TMsgForm",
+          "TDbgForm", "TMemoForm", "TDlgAbou", "TPwmForm", "TTrackFrm"})
         EXPECT_EQ(std::count(made.begin(), made.end(), w), 1) << w;
     EXPECT_NE(StatForm, nullptr);
     EXPECT_NE(Child1, nullptr);
     EXPECT_NE(InputForm, nullptr);
     EXPECT_NE(MsgForm, nullptr);
+    EXPECT_NE(PwmForm, nullptr);
+    EXPECT_NE(TrackFrm, nullptr);
     // The order list itself is the program's.
     EXPECT_EQ(EditionWindowOrder(), WindowOrder);
 }
@@ -45,7 +50,8 @@ TEST_F(InstrumentProgramWindows, CloseWritesTheLayoutSectionsInTheFilesOrder) {
     // The debug window wrote its own file instead of a section here.
     EXPECT_TRUE(TIniFile(UserDir + "DbgFrm.ini").SectionExists("DbgForm"));
     EXPECT_EQ(OrderFault(sections, SectionOrder), "");
-    for (const char* s : {"SelvikForm", "ChildForm", "MemoForm", "StatusForm"})
+    for (const char* s :
+         {"SelvikForm", "ChildForm", "MemoForm", "StatusForm", "PwmForm", "TrackFrm"})
         EXPECT_EQ(std::count(sections.begin(), sections.end(), s), 1) << s;
 }
 
