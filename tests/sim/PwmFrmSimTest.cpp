@@ -21,10 +21,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +95,77 @@ TEST(PwmFrmSim, ASweepShowsTheModelsLevelWithTheOffset) {
     EXPECT_NEAR(double(last), double(want), 1e-9);
     EXPECT_EQ(PwmForm->bPwmStart->text(), "&Start");
     EXPECT_EQ(PwmForm->bZero->text(), "&Zero");
+}
+
+// The reading in watts read back as dBm: its number and its unit's prefix.
+double WattTextToDbm(const std::string& value, const std::string& unit) {
+    const std::map<std::string, double> scale = {
+        {"W", 1}, {"mW", 1e-3}, {"uW", 1e-6}, {"nW", 1e-9}, {"pW", 1e-12}};
+    const auto it = scale.find(unit);
+    if (it == scale.end())
+        return std::nan("");
+    return 10 * std::log10(std::stod(value) * it->second / 1e-3);
+}
+
+// The model's zeroing ends at once, so it is declined at either question or
+// not at all; the sweep measures whatever the answer and shows the reading
+// in the chosen unit.
+TEST(PwmFrmSim, ASweepOffersTheZeroingAndShowsItsReadingInTheChosenUnit) {
+    const std::string offer = "Power meter not zeroed - do zeroing now?";
+    const std::string disconnect = "POWER METER ZEROING:\r\n\r\nDisconnect detector.\r\nContinue?";
+    struct Case {
+        const char* what;
+        bool watt;
+        std::vector<int> buttons;
+        bool zeroed;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"completed, in W", true, {mrYes, mrYes}, true, {offer, disconnect}},
+        {"declined, in dBm", false, {mrNo}, false, {offer}},
+        {"declined, in W", true, {mrNo}, false, {offer}},
+        {"detector not disconnected",
+         false,
+         {mrYes, mrNo, mrOk},
+         false,
+         {offer, disconnect, "Power meter is not zeroed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimPwmRig rig;
+        TSkalar& sk = *KufObj->Skalar;
+        sk.Zeroed = false;
+        rig.form->Command("PowMtr1Click");
+        ASSERT_TRUE(PwmForm->isVisible());
+        (c.watt ? PwmForm->rbWatt : PwmForm->rbDb)->click();
+        PwmForm->edOfs->setText("1.5");
+        for (int b : c.buttons)
+            rig.prompts.Button(b);
+        PwmForm->bPwmStart->click();
+        EXPECT_TRUE(rig.prompts.AllAnswered());
+        std::vector<std::string> shown;
+        for (const auto& p : rig.prompts.Of(PromptScript::Kind::Message))
+            shown.push_back(p.text);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(sk.Zeroed, c.zeroed);
+        EXPECT_EQ(PwmForm->bZero->text(), "&Zero");
+        EXPECT_EQ(PwmForm->bPwmStart->text(), "&Start");
+        Extended last = 0;
+        ASSERT_TRUE(PwmForm->LastReading(last));
+        const Extended want = DetLawVoltToDb(sk.Det->Law, 0.7L) + sk.Det->FreqCorr + 1.5L;
+        EXPECT_NEAR(double(last), double(want), 1e-9);
+        const std::string reading = PwmForm->lbPwRead->text().toStdString();
+        const std::string unit = PwmForm->lbPwUnit->text().toStdString();
+        char dbm[32];
+        std::snprintf(dbm, sizeof dbm, "%.2f", double(want));
+        if (c.watt) {
+            EXPECT_NE(unit, "dBm");
+            EXPECT_NEAR(WattTextToDbm(reading, unit), double(want), 0.03) << reading << " " << unit;
+        } else {
+            EXPECT_EQ(reading, dbm);
+            EXPECT_EQ(unit, "dBm");
+        }
+    }
 }
 
 TEST(PwmFrmSim, ThePortDialogConnectsAtOnceAndAutoFindTakesTheFirstRate) {

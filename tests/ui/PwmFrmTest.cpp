@@ -29,8 +29,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,6 +316,121 @@ TEST(PwmFrm, ASweepInPowerMeterModeShowsItsReadings) {
     EXPECT_EQ(rig.Reading(), text);
     // The run's end marks the reading as no longer current.
     EXPECT_TRUE(rig.W().lbPwRead->palette().color(QPalette::WindowText) == QColor(Qt::red));
+}
+
+// The reading in watts read back as dBm: its number and its unit's prefix.
+double WattTextToDbm(const std::string& value, const std::string& unit) {
+    const std::map<std::string, double> scale = {
+        {"W", 1}, {"mW", 1e-3}, {"uW", 1e-6}, {"nW", 1e-9}, {"pW", 1e-12}};
+    const auto it = scale.find(unit);
+    if (it == scale.end())
+        return std::nan("");
+    return 10 * std::log10(std::stod(value) * it->second / 1e-3);
+}
+
+// A sweep in power-meter mode on a detector that was never zeroed: the run
+// asks for the zeroing first and measures whatever the answer, then shows
+// its reading in the chosen unit.
+TEST(PwmFrm, ASweepOffersTheZeroingAndShowsItsReadingInTheChosenUnit) {
+    const std::string offer = "Power meter not zeroed - do zeroing now?";
+    const std::string disconnect = "POWER METER ZEROING:\r\n\r\nDisconnect detector.\r\nContinue?";
+    struct Case {
+        const char* what;
+        bool watt;
+        std::vector<int> buttons;
+        bool silentZero; // the instrument never ends it: Abort is clicked
+        bool zeroSent;
+        bool zeroed;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"completed, in dBm", false, {mrYes, mrYes}, false, true, true, {offer, disconnect}},
+        {"completed, in W", true, {mrYes, mrYes}, false, true, true, {offer, disconnect}},
+        {"declined", false, {mrNo}, false, false, false, {offer}},
+        {"detector not disconnected, in W",
+         true,
+         {mrYes, mrNo, mrOk},
+         false,
+         false,
+         false,
+         {offer, disconnect, "Power meter is not zeroed"}},
+        {"aborted",
+         false,
+         {mrYes, mrYes, mrOk},
+         true,
+         true,
+         false,
+         {offer, disconnect, "Measurement for zeroing aborted"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PwmRig rig;
+        TKuf& k = *KufObj;
+        TSkalar& sk = *k.Skalar;
+        constexpr int N = 2;
+        for (TFreAttr& plan : k.Fattr) {
+            plan.Fdistri = FdLinear;
+            plan.Fstart = 10 * MHz;
+            plan.Fstop = 10 * MHz + 200;
+            plan.Nlin = N;
+            plan.Bincr = false;
+        }
+        // A fresh measurement system: its table is built from these plans.
+        k.SetFrequencies(true);
+        std::vector<TEmuPoint> pts(N);
+        for (int i = 0; i < N; ++i) {
+            pts[static_cast<std::size_t>(i)].Fre = 10 * MHz + 200 * i;
+            pts[static_cast<std::size_t>(i)].Scalar = 40000000 + 10000000 * i;
+        }
+        rig.device.SetPoints(pts);
+        sk.Zeroed = false;
+        if (c.silentZero)
+            rig.link.Emu().WithFaults([](TEmuFaults& f) { f.Silent[Cmd::DoZeroPwm] = -1; });
+        rig.form->Command("PowMtr1Click");
+        ASSERT_TRUE(rig.W().isVisible());
+        (c.watt ? rig.W().rbWatt : rig.W().rbDb)->click();
+        rig.W().edOfs->setText("0");
+        for (int b : c.buttons)
+            rig.prompts.Button(b);
+        bool aborted = false;
+        MauxHooks.ProcessEvents = [&] {
+            if (c.silentZero && !aborted && rig.W().bZero->text() == "&Abort") {
+                aborted = true;
+                rig.W().bZero->click();
+            }
+        };
+        rig.link.Emu().ClearCodesSeen();
+        rig.W().bPwmStart->click();
+        MauxHooks.ProcessEvents = nullptr;
+        EXPECT_TRUE(rig.prompts.AllAnswered());
+        std::vector<std::string> shown;
+        for (const auto& p : rig.prompts.Of(PromptScript::Kind::Message))
+            shown.push_back(p.text);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(sk.Zeroed, c.zeroed);
+        const auto codes = rig.link.Emu().CodesSeen();
+        EXPECT_EQ(std::find(codes.begin(), codes.end(), Cmd::DoZeroPwm) != codes.end(), c.zeroSent)
+            << rig.link.Emu().Log();
+        EXPECT_EQ(rig.W().bZero->text(), "&Zero");
+        EXPECT_EQ(rig.W().bPwmStart->text(), "&Start");
+        // Whatever the zeroing came to, the sweep measured.
+        Extended last = 0;
+        ASSERT_TRUE(rig.W().LastReading(last)) << rig.link.Emu().Log();
+        const Extended v = pts.back().Scalar / 214748364.7L;
+        const Extended want = DetLawVoltToDb(sk.Det->Law, v) + sk.Det->FreqCorr;
+        EXPECT_NEAR(double(last), double(want), 1e-9);
+        char dbm[32];
+        std::snprintf(dbm, sizeof dbm, "%.2f", double(want));
+        if (c.watt) {
+            EXPECT_NE(rig.Unit(), "dBm");
+            EXPECT_NEAR(WattTextToDbm(rig.Reading(), rig.Unit()), double(want), 0.03)
+                << rig.Reading() << " " << rig.Unit();
+            // Back in dB the reading is the measured one, not the rounded watts.
+            rig.W().rbDb->click();
+        }
+        EXPECT_EQ(rig.Reading(), dbm);
+        EXPECT_EQ(rig.Unit(), "dBm");
+    }
 }
 
 } // namespace
