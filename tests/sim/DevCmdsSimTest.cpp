@@ -1,0 +1,142 @@
+// The Device menu's settings commands in the simulation edition: the
+// simulated generators and analyzer take every setting at once, within
+// their own limits, and the model and the status window show what they
+// took. The port dialog's Cancel goes back to the former settings.
+
+#include "SimSystem.h"
+#include "core/DlgCom.h"
+#include "core/RS232.h"
+#include "core/Spe_m.h"
+#include "core/gen_m.h"
+#include "support/PromptScript.h"
+#include "support/UiApp.h"
+#include "ui/DevCmds.h"
+#include "ui/Main.h"
+#include "ui/StatFrm.h"
+#include "ui/TmerD.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t MHz = 100000;
+
+struct WidgetAppFirst {
+    WidgetAppFirst() { UiApp(); }
+};
+
+struct SimDevRig {
+    WidgetAppFirst app;
+    SimSystem sys;
+    std::unique_ptr<TForm1> form;
+
+    SimDevRig() {
+        TKuf& k = sys.K();
+        k.Refl->Active = false;
+        k.Skalar->Active = false;
+        k.Spe->Active = true;
+        k.UpdateMode();
+        k.ResetPlans();
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        InstallDevCmds(*form);
+        StatForm = new TStatForm(form.get());
+        InstallStatusHooks();
+        StatForm->FillStatusAll();
+    }
+    ~SimDevRig() {
+        delete StatForm;
+        StatForm = nullptr;
+        Form1 = nullptr;
+        form.reset();
+        MainHooks = TMainHooks{};
+        DisplayHooks = TDisplayHooks{};
+    }
+    std::string Status(int page, int row) { return StatForm->Grid(page)->Cell(1, row); }
+};
+
+TGen& Gen(int g) {
+    return *KufObj->Gen[static_cast<std::size_t>(g)];
+}
+
+TEST(DevCmdsSim, TheSimulatedModulesTakeEachSettingWithinTheirLimits) {
+    struct Case {
+        const char* what;
+        const char* item;
+        std::function<void(PromptScript&)> answers;
+        std::function<void()> check;
+        int page;
+        int row;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"frequency", "miGenFr", [](PromptScript& s) { s.Text("500"); },
+         [] {
+             EXPECT_EQ(Gen(0).GetFre(), 500 * MHz);
+             EXPECT_EQ(GenFre[0], 500 * MHz);
+         },
+         PgGen, 0, "500 MHz"},
+        // 30 Hz off the generator's 20 Hz grid: the nearer step below.
+        {"frequency on the generator's grid", "miGenFr",
+         [](PromptScript& s) { s.Text("100.00003"); }, [] { EXPECT_EQ(GenFre[0], 100 * MHz + 2); },
+         PgGen, 0, "100.00002 MHz"},
+        {"frequency above the generator", "miGenFr", [](PromptScript& s) { s.Text("3000"); },
+         [] { EXPECT_EQ(GenFre[0], Gen(0).FreMax); }, PgGen, 0, "2.52 GHz"},
+        {"power on the 0.01 dB grid", "miGenPw", [](PromptScript& s) { s.Text("-5.004"); },
+         [] { EXPECT_FLOAT_EQ(float(GenPow[0]), -5.0f); }, PgGen, 1, "-5 dBm"},
+        {"power above the generator", "miGenPw", [](PromptScript& s) { s.Text("25"); },
+         [] { EXPECT_FLOAT_EQ(Gen(0).GetPower(), 10.0f); }, PgGen, 1, "10 dBm"},
+        {"output on", "miGenOnOff", nullptr, [] { EXPECT_EQ(Gen(0).GetPowerOn(), 1); }, PgGen, 4,
+         "Power ON"},
+        {"auxiliary suspended", "miGen1Susp", nullptr, [] { EXPECT_EQ(Gen(1).GetSuspend(), 1); },
+         PgGen1, 5, "YES"},
+        {"analyzer suspended", "miSpeSusp", nullptr,
+         [] { EXPECT_TRUE(KufObj->Spe->IsSuspended()); }, PgSpe, 11, "YES"},
+        {"harmonics tracking", "miTrkHarm", nullptr, [] { EXPECT_EQ(KufObj->Trk.GetType(), 2); },
+         PgSpe, 10, "Harmonics"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimDevRig rig;
+        PromptScript script;
+        if (c.answers)
+            c.answers(script);
+        QAction* item = rig.form->Item(c.item);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_TRUE(script.AllAnswered());
+        // Nothing is refused: no question, no message.
+        EXPECT_TRUE(script.Of(PromptScript::Kind::Message).empty());
+        c.check();
+        EXPECT_EQ(rig.Status(c.page, c.row), c.status);
+    }
+}
+
+// The former settings answer in the simulation, so Cancel leaves with them
+// connected.
+TEST(DevCmdsSim, PortDialogCancelGoesBackToTheFormerRate) {
+    SimDevRig rig;
+    InitRs232Obj(0);
+    const int32_t before = Rs232Obj->GetBaudIdx();
+    TDlgComPort d;
+    d.show();
+    d.cbBaudRate->setCurrentText("9600");
+    d.bConnectClick();
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(Rs232Obj->GetBaudIdx(), BaudIndex(9600));
+    d.bCancelClick();
+    EXPECT_EQ(Rs232Obj->GetBaudIdx(), before);
+    EXPECT_NE(before, BaudIndex(9600));
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(d.result(), mrOk);
+    EXPECT_FALSE(d.isVisible());
+}
+
+} // namespace
