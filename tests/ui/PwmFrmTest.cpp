@@ -284,6 +284,9 @@ TEST(PwmFrm, ASweepInPowerMeterModeShowsItsReadings) {
         plan.Nlin = N;
         plan.Bincr = false;
     }
+    // Built here: a sweep start rebuilds the table only for a new module
+    // combination, and an earlier test's sweep may have had this one.
+    k.SetFrequencies(true);
     std::vector<TEmuPoint> pts(N);
     for (int i = 0; i < N; ++i) {
         pts[static_cast<std::size_t>(i)].Fre = 10 * MHz + 200 * i;
@@ -375,7 +378,8 @@ TEST(PwmFrm, ASweepOffersTheZeroingAndShowsItsReadingInTheChosenUnit) {
             plan.Nlin = N;
             plan.Bincr = false;
         }
-        // A fresh measurement system: its table is built from these plans.
+        // Built here: a sweep start rebuilds the table only for a new module
+        // combination, which the previous case's sweep already had.
         k.SetFrequencies(true);
         std::vector<TEmuPoint> pts(N);
         for (int i = 0; i < N; ++i) {
