@@ -852,7 +852,13 @@ void InstallDisplayIntoSweep() {
                              D().CurX().Blin || D().Types[D().Typ].TypX != XkFreq, TraceScreenX,
                              FreqDivisor);
     };
-    SweepHooks.RepaintGraph = [] { RepaintAll(); };
+    // A run starts on the empty grid with the stored traces when Clear is on;
+    // otherwise on what the graph shows.
+    SweepHooks.PrepareRun = [] { RedrawTraces(false); };
+    // The window shows the graph's image: each sweep shows what is drawn
+    // without redrawing it, so that Persist keeps every earlier sweep and
+    // the erasing of the previous sweep finds its trace.
+    SweepHooks.RepaintGraph = [] { Call(DisplayHooks.GraphChanged); };
     SweepHooks.FlushGraph = [] { GraphChangedAtFrameRate(); };
 }
 

@@ -11,6 +11,7 @@
 #include "core/Spe_m.h"
 #include "core/Sweeps.h"
 #include "core/TmerD.h"
+#include "support/CalibRig.h"
 #include "support/EmuLink.h"
 #include "support/GraphRig.h"
 #include "support/PromptScript.h"
@@ -31,8 +32,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -568,6 +571,271 @@ TEST_F(TraceMenuTest, MemorySettingsAndLoad) {
     EXPECT_NEAR(static_cast<double>(MemSweeps->Item(1)->Rfl[50].re),
                 static_cast<double>(MemSweeps->Item(0)->Rfl[50].re), 1e-3);
     EXPECT_TRUE(script.AllAnswered());
+}
+
+// --- The sweep options on real sweeps ---------------------------------------
+
+constexpr TColor RflPen = 0x000000D0; // reflection trace
+constexpr TColor ScaPen = 0x0000A000; // scalar analyzer trace
+
+// Sweeps fetched from the instrument emulator through the sweep loop and
+// drawn as they arrive: a reflection and a scalar level that differ from
+// sweep to sweep, shown in LogMag.
+class TraceSweepTest : public ::testing::Test {
+  protected:
+    using C = std::complex<long double>;
+    void SetUp() override {
+        rig.StartUp(true, true, false);
+        if (HasFatalFailure())
+            return;
+        PwmExtraCorr = false;
+        rig.K().Skalar->OfsetDB = 0;
+        graph = std::make_unique<GraphRig>(640, 480);
+        DisplObj->Typ = DtLogMag;
+        DisplObj->Blimit = false;
+        MemSweeps->RemoveAll();
+        RefTrace->nf = 0;
+        RefTrace->ShowMe = false;
+        keptPens = {PortColor[1], PortColor[5]};
+        PortColor[1] = RflPen;
+        PortColor[5] = ScaPen;
+        form = std::make_unique<TForm1>();
+        form->SetCommands(TraceCommands());
+        TraceCmdHooks.PressButton = [this](const std::string& b, bool down) {
+            form->Item(b)->setChecked(down);
+        };
+        InstallDisplayIntoSweep();
+        InstallMarkerReadoutHooks();
+        ClearBeforeRun = true;
+        Persist = CumulAver = MaxHold = false;
+        SetShownPoints(0);
+        RedrawAll(0);
+    }
+    void TearDown() override {
+        TraceCmdHooks = TTraceCmdHooks{};
+        form.reset();
+        graph.reset();
+        PortColor[1] = keptPens.first;
+        PortColor[5] = keptPens.second;
+        PwmExtraCorr = true;
+        ClearBeforeRun = true;
+        Persist = CumulAver = MaxHold = false;
+        SetShownPoints(0);
+    }
+
+    // Sweep `s` of a family: a reflection dip and a scalar ripple that
+    // both move with s.
+    static C Gamma(int s, int i) {
+        return std::polar(0.3L + 0.2L * s + 0.05L * std::sin(i / 8.0L), 0.5L + i / 30.0L);
+    }
+    static long double ScaDb(int s, int i) {
+        return -30 + (s % 2 ? -8 : 8) * std::sin(i / 9.0L) - 2 * s;
+    }
+    CalibRig::Sweep Swept(int s) {
+        CalibRig::Sweep w;
+        w.gamma = [s](int i) { return Gamma(s, i); };
+        w.scaDb = [s](int i) { return ScaDb(s, i); };
+        return w;
+    }
+
+    // One run of the sweep loop, as the Start command runs it, over the
+    // sweeps `family` in turn; Stop is pressed after the last one.
+    void Run(const std::vector<int>& family) {
+        OneShot = false;
+        std::size_t done = 0;
+        rig.SetSweep(Swept(family[0]));
+        const auto inner = SweepHooks.SweepMarkers;
+        SweepHooks.SweepMarkers = [&](int32_t n) {
+            if (inner)
+                inner(n);
+            if (n == rig.n && ++done < family.size())
+                rig.SetSweep(Swept(family[done]));
+            else if (n == rig.n)
+                StopMeasurement();
+        };
+        RunStop();
+        SweepHooks.SweepMarkers = inner;
+        ASSERT_EQ(done, family.size()) << rig.link.Emu().Log();
+        ASSERT_EQ(rig.K().MeasCount, rig.n);
+    }
+
+    // The pixels of pen c inside the plot.
+    std::vector<bool> Pen(TColor c) {
+        std::vector<bool> on(static_cast<std::size_t>(PlotWidth * PlotHeight));
+        for (int y = 0; y < PlotHeight; ++y)
+            for (int x = 0; x < PlotWidth; ++x)
+                on[static_cast<std::size_t>(y * PlotWidth + x)] =
+                    graph->At(PlotLeft + x, PlotTop + y) == c;
+        return on;
+    }
+    // What the graph shows for the values `rfl` and `sca`, drawn anew.
+    std::pair<std::vector<bool>, std::vector<bool>>
+    Drawn(const std::function<C(int)>& rfl, const std::function<long double(int)>& sca) {
+        for (int i = 0; i < rig.n; ++i) {
+            const C g = rfl(i);
+            MeasRfl[i] = {g.real(), g.imag()};
+            MeasSca[i] = sca(i);
+        }
+        SetShownPoints(rig.n);
+        RedrawAll(3);
+        return {Pen(RflPen), Pen(ScaPen)};
+    }
+    void Click(const char* item) {
+        QAction* a = form->Item(item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+    static int Missing(const std::vector<bool>& want, const std::vector<bool>& got) {
+        int n = 0;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            n += want[i] && !got[i];
+        return n;
+    }
+    static int Count(const std::vector<bool>& on) {
+        return static_cast<int>(std::count(on.begin(), on.end(), true));
+    }
+    static std::vector<bool> Union(std::vector<bool> a, const std::vector<bool>& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            a[i] = a[i] || b[i];
+        return a;
+    }
+
+    WidgetAppFirst app;
+    CalibRig rig{101};
+    std::unique_ptr<GraphRig> graph;
+    std::unique_ptr<TForm1> form;
+    std::pair<TColor, TColor> keptPens;
+};
+
+TEST_F(TraceSweepTest, PersistKeepsEverySweepOfTheRun) {
+    const struct {
+        const char* what;
+        const char* item; // turns Persist on; none: off
+        const char* picture;
+    } cases[] = {{"without Persist", nullptr, "sweep_no_persist"},
+                 {"Persist from its item", "Persist1", "sweep_persist"},
+                 {"Persist from its button", "sbPersis", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Persist = false;
+        if (c.item)
+            Click(c.item);
+        ASSERT_EQ(Persist, c.item != nullptr);
+        Run({0, 1, 2});
+        if (c.picture)
+            EXPECT_FALSE(graph->Save(c.picture).empty());
+        const auto rfl = Pen(RflPen), sca = Pen(ScaPen);
+        std::vector<std::pair<std::vector<bool>, std::vector<bool>>> one;
+        for (int s : {0, 1, 2})
+            one.push_back(
+                Drawn([s](int i) { return Gamma(s, i); }, [s](int i) { return ScaDb(s, i); }));
+        if (!c.item) {
+            // Only the last sweep is left; the earlier ones were erased.
+            EXPECT_EQ(rfl, one[2].first);
+            EXPECT_EQ(sca, one[2].second);
+            continue;
+        }
+        for (int s : {0, 1, 2}) {
+            EXPECT_EQ(Missing(one[s].first, rfl), 0) << "sweep " << s;
+            EXPECT_EQ(Missing(one[s].second, sca), 0) << "sweep " << s;
+        }
+        EXPECT_EQ(rfl, Union(Union(one[0].first, one[1].first), one[2].first));
+        EXPECT_EQ(sca, Union(Union(one[0].second, one[1].second), one[2].second));
+    }
+}
+
+TEST_F(TraceSweepTest, CumulAverDrawsTheRunningMeanOfTheSweeps) {
+    const struct {
+        const char* what;
+        const char* item;
+        const char* picture;
+    } cases[] = {{"without averaging", nullptr, "sweep_no_cumul_aver"},
+                 {"averaging from its item", "CumulAver1", "sweep_cumul_aver"},
+                 {"averaging from its button", "sbCumul", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CumulAver = false;
+        if (c.item)
+            Click(c.item);
+        ASSERT_EQ(CumulAver, c.item != nullptr);
+        Run({0, 1, 2});
+        if (c.picture)
+            EXPECT_FALSE(graph->Save(c.picture).empty());
+        const auto rfl = Pen(RflPen);
+        const auto last =
+            Drawn([](int i) { return Gamma(2, i); }, [](int i) { return ScaDb(2, i); });
+        const auto mean =
+            Drawn([](int i) { return (Gamma(0, i) + Gamma(1, i) + Gamma(2, i)) / 3.0L; },
+                  [](int i) { return ScaDb(2, i); });
+        ASSERT_NE(mean.first, last.first);
+        EXPECT_EQ(rfl, c.item ? mean.first : last.first);
+    }
+}
+
+TEST_F(TraceSweepTest, MaxHoldKeepsTheLargestScalarLevel) {
+    const auto held = [](int i) { return std::max(ScaDb(0, i), ScaDb(1, i)); };
+    const struct {
+        const char* what;
+        const char* item;
+        const char* picture;
+    } cases[] = {{"without max hold", nullptr, "sweep_no_max_hold"},
+                 {"max hold from its item", "MaxHold1", "sweep_max_hold"},
+                 {"max hold from its button", "sbMaxHold", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaxHold = false;
+        if (c.item)
+            Click(c.item);
+        ASSERT_EQ(MaxHold, c.item != nullptr);
+        Run({0, 1});
+        if (c.picture)
+            EXPECT_FALSE(graph->Save(c.picture).empty());
+        const auto rfl = Pen(RflPen), sca = Pen(ScaPen);
+        const auto last =
+            Drawn([](int i) { return Gamma(1, i); }, [](int i) { return ScaDb(1, i); });
+        const auto max = Drawn([](int i) { return Gamma(1, i); }, held);
+        ASSERT_NE(max.second, last.second);
+        EXPECT_EQ(sca, c.item ? max.second : last.second);
+        // The reflection is not held.
+        EXPECT_EQ(rfl, last.first);
+    }
+}
+
+TEST_F(TraceSweepTest, ClearStartsARunOnTheEmptyGrid) {
+    const struct {
+        const char* what;
+        bool before;      // ClearBeforeRun before the click
+        const char* item; // toggles it
+        bool clear;       // after
+        const char* picture;
+    } cases[] = {{"Clear off from its item", true, "Clear1", false, "sweep_no_clear"},
+                 {"Clear on from its button", false, "sbClear", true, "sweep_clear"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearBeforeRun = c.before;
+        Click(c.item);
+        ASSERT_EQ(ClearBeforeRun, c.clear);
+        Run({0});
+        Run({1});
+        if (c.picture)
+            EXPECT_FALSE(graph->Save(c.picture).empty());
+        const QImage shown = graph->Image().copy(PlotLeft, PlotTop, PlotWidth, PlotHeight);
+        const auto rfl = Pen(RflPen), sca = Pen(ScaPen);
+        const auto first =
+            Drawn([](int i) { return Gamma(0, i); }, [](int i) { return ScaDb(0, i); });
+        const auto second =
+            Drawn([](int i) { return Gamma(1, i); }, [](int i) { return ScaDb(1, i); });
+        if (c.clear) {
+            // Nothing of the first run is left: the grid and the second
+            // run's traces as a fresh drawing shows them.
+            EXPECT_TRUE(shown == graph->Image().copy(PlotLeft, PlotTop, PlotWidth, PlotHeight));
+            EXPECT_EQ(rfl, second.first);
+            EXPECT_EQ(sca, second.second);
+        } else {
+            EXPECT_EQ(rfl, Union(first.first, second.first));
+            EXPECT_EQ(sca, Union(first.second, second.second));
+        }
+    }
 }
 
 // --- The File menu's results items on the same measurement --------------------
