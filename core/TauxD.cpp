@@ -93,8 +93,15 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     QSaveFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const auto n = static_cast<qint64>(bytes.size());
-    if (n > 0 && f.write(reinterpret_cast<const char*>(bytes.data()), n) != n) {
+    return WriteAndCommit(f, reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qint64>(bytes.size()));
+}
+
+bool WriteAndCommit(QSaveFile& f, const char* data, qint64 size) {
+    // A write that fits the device's buffer reaches the disk only when the
+    // buffer is flushed, and the commit does not look at that flush: a disk
+    // that fills up then would leave a cut file in place of the old one.
+    if ((size > 0 && f.write(data, size) != size) || !f.flush()) {
         f.cancelWriting();
         return false;
     }
@@ -728,7 +735,7 @@ bool SaveMeasData(bool Quiet, std::string& Path, bool& Ok) {
     d.Comb = k.DevComb;
     const std::vector<uint8_t> bytes = EncodeBidFile(d);
     const auto size = static_cast<qint64>(bytes.size());
-    if (f.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !f.commit()) {
+    if (!WriteAndCommit(f, reinterpret_cast<const char*>(bytes.data()), size)) {
         cannotCreate();
         return false;
     }
@@ -1135,6 +1142,6 @@ void SaveResultsAsText(bool Gra) {
     }
     const std::string text = ResultText(Gra, comment, addFreq);
     const auto size = static_cast<qint64>(text.size());
-    if (f.write(text.data(), size) != size || !f.commit())
+    if (!WriteAndCommit(f, text.data(), size))
         CannotCreate();
 }

@@ -63,6 +63,7 @@
 #include <QLocalSocket>
 #include <QLocale>
 #include <QLockFile>
+#include <QPointer>
 #include <QScreen>
 
 #include <clocale>
@@ -265,6 +266,15 @@ void ConnectHelp(const std::string& exeDir) {
         Im3Frm->Help = help;
 }
 
+void InstallResultsIntoMainWindow(TForm1& form) {
+    ResultHooks.DeviceButtons = [window = QPointer<TForm1>(&form)] {
+        if (!window)
+            return;
+        window->EnableDevButtons();
+        window->PressDevButtons();
+    };
+}
+
 std::vector<std::string> CreateProgramWindows(TForm1& form) {
     TWindowMakers makers = SharedWindowMakers();
     AddEditionWindowMakers(makers);
@@ -330,10 +340,7 @@ void InstallProgramCommands(TForm1& form, const std::string& exeDir) {
             Child1->RepaintLabels();
     };
     InstallResultsIntoDisplay();
-    ResultHooks.DeviceButtons = [] {
-        Form1->EnableDevButtons();
-        Form1->PressDevButtons();
-    };
+    InstallResultsIntoMainWindow(form);
     InstallDisplayIntoSweep();
     InstallSetupCommands(form);
     InstallTdrCommands(form);

@@ -48,6 +48,10 @@ TWindowMakers SharedWindowMakers();
 // is skipped. Returns the class names of the windows made, in order.
 std::vector<std::string> CreateProgramWindows(TForm1& form);
 
+// The device combination of a loaded results file shows on the main
+// window's device buttons: enabled and pressed as the devices now are.
+void InstallResultsIntoMainWindow(TForm1& form);
+
 // Every help button, menu and message box of the windows made opens the
 // help pages of the program folder's "help/".
 void ConnectHelp(const std::string& exeDir);

@@ -1,5 +1,6 @@
 #include "ui/FileCmds.h"
 
+#include "calib/TauxD.h"
 #include "calib/Tdr.h"
 #include "core/ErrList.h"
 #include "core/Globals.h"
@@ -10,6 +11,7 @@
 #include "support/EmuLink.h"
 #include "support/ProgramWindows.h"
 #include "support/PromptScript.h"
+#include "support/TdrRig.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/AutoRun.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -384,6 +387,128 @@ TEST_F(FileMenuTest, OpenUserFolderAsksTheDesktopForTheFolderUrl) {
         EXPECT_EQ(urls.back().rfind("file:///", 0), 0u);
         EXPECT_EQ(script.Prompts().size(), ok ? 0u : 1u);
     }
+}
+
+// The TDR file's 11-byte records.
+std::string TdrRec(int tag, const std::string& data) {
+    std::string r(11, '\0');
+    r[0] = static_cast<char>(tag);
+    r.replace(1, data.size(), data);
+    return r;
+}
+std::string TdrText(int tag, const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += 8) {
+        const std::string piece = text.substr(at, 8);
+        out += TdrRec(tag, std::string(1, static_cast<char>(piece.size())) + piece);
+    }
+    return out;
+}
+std::string TdrInts(int tag, std::initializer_list<int32_t> values) {
+    std::string d;
+    for (int32_t v : values)
+        for (int b = 0; b < 4; ++b)
+            d += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+    return TdrRec(tag, d);
+}
+std::string TdrExtended(int tag, long double v) {
+    std::string d(10, '\0');
+    std::memcpy(d.data(), &v, 10);
+    return TdrRec(tag, d);
+}
+
+// In a time-domain display the results items and buttons save and load the
+// TDR file instead of the sweep.
+TEST_F(FileMenuTest, ResultsInATimeDomainDisplayAreTheTdrFile) {
+    TdrRig rig;
+    TTdr& t = rig.tdr;
+    std::vector<std::string> steps;
+    struct Hooks {
+        ~Hooks() { TdrModeHooks = TTdrModeHooks{}; }
+    } restore;
+    TdrModeHooks.ClearGraph = [&] { steps.push_back("clear"); };
+    TdrModeHooks.FinishTdr = [&](bool save) { steps.push_back(save ? "finish saved" : "finish"); };
+    TdrModeHooks.RedrawResult = [&] { steps.push_back("redraw"); };
+    // A band the system measures, so that a loaded file keeps its grid.
+    KufObj->CommonRange();
+    t.Fmin = std::clamp(t.Fmin, KufObj->FreMin, KufObj->FreMax);
+    t.Fmax = std::clamp(t.Fmax, t.Fmin, KufObj->FreMax);
+    t.PlanFrequencies();
+    t.ValidF = true;
+    const int32_t bins = t.Nfft / 2;
+    ASSERT_GT(bins, 1);
+    auto spectrum = [](int i) { return std::pair{0.5L - i * 1e-3L, i * 2.5e-4L - 0.1L}; };
+    for (int i = 0; i < bins; ++i)
+        std::tie(t.SpecRe[i], t.SpecIm[i]) = spectrum(i);
+    const std::string path = UserDir + "r.tdr";
+
+    // Nothing computed: nothing to save, nothing asked.
+    t.ValidC = false;
+    PromptScript script;
+    Click("SaveRes");
+    EXPECT_TRUE(script.Prompts().empty());
+
+    t.ValidC = true;
+    script.File(path).Text("tdr note");
+    Click("sbSaveBin");
+    EXPECT_TRUE(script.AllAnswered());
+    ASSERT_FALSE(script.Of(PromptScript::Kind::File).empty());
+    EXPECT_EQ(script.Of(PromptScript::Kind::File)[0].file.Title, "Save TDR Results");
+    const std::string got = ReadWholeFile(path);
+    // The date's pieces as the file holds them: "dd-MMM-yyyy hh:mm:ss".
+    ASSERT_GT(got.size(), 5u * 11u);
+    const std::string date =
+        got.substr(13, 8) + got.substr(24, 8) + got.substr(35, static_cast<unsigned char>(got[34]));
+    ASSERT_EQ(date.size(), 20u);
+    std::string want = TdrText(0, "TDRFILE2") + TdrText(6, date) + TdrText(5, "tdr note") +
+                       TdrInts(4, {t.Fmin, t.Fmax}) + TdrInts(3, {t.NumBits});
+    for (int i = 0; i < bins; ++i)
+        want += TdrExtended(2, spectrum(i).second);
+    for (int i = 0; i < bins; ++i)
+        want += TdrExtended(1, spectrum(i).first);
+    EXPECT_EQ(got, want);
+
+    // Loading it back after the spectrum changed: the saved one, finished
+    // and drawn.
+    std::fill(t.SpecRe.begin(), t.SpecRe.end(), Extended{0});
+    std::fill(t.SpecIm.begin(), t.SpecIm.end(), Extended{0});
+    t.ValidS = false;
+    script.Clear();
+    script.File(path).Button(mrNo);
+    Click("LoadRes");
+    EXPECT_TRUE(script.AllAnswered());
+    EXPECT_EQ(script.Of(PromptScript::Kind::File)[0].file.Title, "Load TDR Results");
+    for (int i : {0, 1, bins / 2, bins - 1}) {
+        EXPECT_EQ(t.SpecRe[i], spectrum(i).first) << i;
+        EXPECT_EQ(t.SpecIm[i], spectrum(i).second) << i;
+        EXPECT_EQ(t.SaveRe[i], spectrum(i).first) << i;
+    }
+    EXPECT_TRUE(t.ValidS);
+    EXPECT_EQ(steps, (std::vector<std::string>{"finish saved", "redraw"}));
+
+    // A file of another kind is no TDR file: said so, spectrum kept.
+    const std::string bid =
+        link.Home().WriteFile("Korlin/Selvik/other.tdr", TdrText(0, "BIDFILE2") + TdrInts(3, {12}));
+    steps.clear();
+    script.Clear();
+    script.File(bid).Button(mrOk).Button(mrOk);
+    Click("sbLoadBin");
+    EXPECT_TRUE(script.AllAnswered());
+    const auto boxes = script.Of(PromptScript::Kind::Message);
+    ASSERT_EQ(boxes.size(), 2u) << boxes.back().text;
+    EXPECT_EQ(boxes[0].text, "Incorrect file - operation aborted");
+    EXPECT_EQ(boxes[1].text, "Error in TDR file");
+    EXPECT_EQ(t.SpecRe[1], spectrum(1).first);
+    EXPECT_TRUE(steps.empty());
+
+    // A gated result is not saved; the file stays as it was.
+    t.ValidC = t.ValidG = true;
+    script.Clear();
+    script.Button(mrOk);
+    Click("SaveRes");
+    EXPECT_TRUE(script.AllAnswered());
+    EXPECT_TRUE(script.Of(PromptScript::Kind::File).empty());
+    EXPECT_EQ(ReadWholeFile(path), want);
 }
 
 TEST_F(FileMenuTest, CaptionDialogItemTogglesTheLoadQuestion) {

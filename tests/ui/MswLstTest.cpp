@@ -130,7 +130,30 @@ TEST_F(MswListTest, RowsForNoneOneAndAThousandSweeps) {
 }
 
 TEST_F(MswListTest, VisClicksShowAndHideOneOrAll) {
+    // An empty list: its one blank row and the title take clicks and
+    // change nothing.
+    Fill(0);
+    list->show();
+    const struct {
+        bool title;
+        Qt::KeyboardModifiers keys;
+    } empty[] = {{false, Qt::NoModifier},
+                 {true, Qt::ControlModifier},
+                 {true, Qt::NoModifier},
+                 {true, Qt::ControlModifier | Qt::ShiftModifier}};
+    for (const auto& e : empty) {
+        if (e.title)
+            ClickTitle(2, e.keys);
+        else
+            ClickCell(1, 2);
+        EXPECT_EQ(MemSweeps->Count(), 0);
+        EXPECT_FALSE(MemSweeps->IsActive);
+        EXPECT_EQ(list->sgList->model()->rowCount(), 1);
+        EXPECT_EQ(Cell(1, 2), "");
+    }
+
     Fill(5);
+    list->Obnov();
     list->show();
     ClickCell(3, 2);
     EXPECT_FALSE(MemSweeps->GetVisible(2));
@@ -157,7 +180,18 @@ TEST_F(MswListTest, VisClicksShowAndHideOneOrAll) {
 }
 
 TEST_F(MswListTest, PopupOpensOnlyOnARowWithASweep) {
+    // No sweep: the blank row and the title open nothing.
+    Fill(0);
+    list->show();
+    for (int col : {0, 2, 3}) {
+        ClickCell(1, col, Qt::RightButton);
+        EXPECT_FALSE(list->pmSweepList->isVisible()) << col;
+    }
+    ClickTitle(3, {}, Qt::RightButton);
+    EXPECT_FALSE(list->pmSweepList->isVisible());
+
     Fill(1000);
+    list->Obnov();
     list->show();
     ClickCell(300, 3, Qt::RightButton);
     EXPECT_EQ(list->TraceNum, 299);

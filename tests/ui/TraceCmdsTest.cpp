@@ -18,6 +18,7 @@
 #include "support/UiApp.h"
 #include "ui/Displ.h"
 #include "ui/FileCmds.h"
+#include "ui/First.h"
 #include "ui/GrD.h"
 #include "ui/Main.h"
 #include "ui/MrkD.h"
@@ -26,6 +27,7 @@
 #include "ui/TmerD.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -40,6 +43,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -224,6 +229,23 @@ TEST_F(TraceMenuTest, BlankImpressAndRedrawChangeTheGraph) {
     graph->Save("trace_redrawn");
 }
 
+TEST_F(TraceMenuTest, LabelItemTellsHowLabelsAreMadeAndLeavesTheGraph) {
+    const QImage before = graph->Image().copy();
+    PromptScript script;
+    script.Button(mrOk);
+    Click("LblScr");
+    EXPECT_TRUE(script.AllAnswered());
+    ASSERT_EQ(script.Prompts().size(), 1u);
+    EXPECT_EQ(script.Prompts()[0].text,
+              "To label the Display Window, use mouse as follows:\r\n\r\n"
+              "1. Right-click the Display Window to create,\r\n"
+              "    show/hide and delete labels.\r\n"
+              "2. Left-click an existing label to edit, copy, delete it\r\n"
+              "    or to change its font and background color.\r\n"
+              "3. Drag an existing label to move it to another position.");
+    EXPECT_TRUE(graph->Image() == before);
+}
+
 TEST_F(TraceMenuTest, SmoothingFlattensTheTraceWithinItsWindow) {
     for (int i = 0; i < Points; ++i)
         MeasRfl[i] = {0.5L + (i % 2 ? 0.05L : -0.05L), 0};
@@ -302,6 +324,10 @@ TEST_F(TraceMenuTest, LimitLineShowsHidesAndFollowsValueColourAndStyle) {
     EXPECT_GT(dashed, 0);
     EXPECT_LT(dashed, solid);
     graph->Save("trace_limit_dashed");
+    // Solid again: the item draws the whole line over the dashes.
+    Click("LimSolid");
+    EXPECT_EQ(LimLineStyle, 0);
+    EXPECT_EQ(Count(0x0000C0C0), solid);
     Click("DrawLimLine");
     EXPECT_FALSE(DisplObj->Blimit);
     EXPECT_EQ(Count(0x0000C0C0), 0);
@@ -930,6 +956,136 @@ TEST_F(TraceMenuTest, ResultsAndTextExportsThroughTheFileMenu) {
     script.Clear();
     Click("SaveRes");
     EXPECT_TRUE(script.Prompts().empty());
+}
+
+// Writes that take a file past `bytes` fail, as they do when the disk
+// fills up in the middle of a save; root is held to it too.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &r) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Ok() const { return ok_; }
+
+  private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(TraceMenuTest, AFailedSaveSaysSoAndLeavesTheOldFileWhole) {
+    const struct {
+        const char* item;
+        const char* name;
+        std::string message; // empty: "Cannot create <path> ..."
+    } cases[] = {{"SaveRes", "old.bid", ""},
+                 {"SaveasTXT1", "old.txt", "File cannot be created"},
+                 {"SaveasGRA1", "old.gra", "File cannot be created"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string path = UserDir + c.name;
+        Measure(0);
+        PromptScript script;
+        script.File(path).Text("first");
+        Click(c.item);
+        ASSERT_TRUE(script.AllAnswered());
+        const std::string old = ReadWholeFile(path);
+        ASSERT_GT(old.size(), 200u);
+        const QStringList before = QDir(QString::fromStdString(UserDir)).entryList(QDir::Files);
+
+        // Another sweep, saved over it while the disk takes only 100 bytes.
+        Measure(33);
+        script.Clear();
+        script.File(path).Text("second").Button(mrOk);
+        {
+            FileSizeLimit full(100);
+            ASSERT_TRUE(full.Ok());
+            Click(c.item);
+        }
+        EXPECT_TRUE(script.AllAnswered());
+        const auto boxes = script.Of(PromptScript::Kind::Message);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message.empty()
+                                     ? "Cannot create " + path + " file - operation aborted"
+                                     : c.message);
+        EXPECT_EQ(ReadWholeFile(path), old);
+        // No half-written file is left beside it.
+        EXPECT_EQ(QDir(QString::fromStdString(UserDir)).entryList(QDir::Files), before);
+
+        // With room again the same save replaces it.
+        script.Clear();
+        script.File(path).Text("second");
+        Click(c.item);
+        EXPECT_TRUE(script.AllAnswered());
+        EXPECT_NE(ReadWholeFile(path), old);
+    }
+}
+
+// The main window's device buttons follow the devices a loaded results
+// file brings, and come back with them when the file is refused.
+TEST_F(TraceMenuTest, LoadedResultsSetTheDeviceButtons) {
+    InstallResultsIntoMainWindow(*form);
+    TKuf& k = *KufObj;
+    const std::string reflOnly = UserDir + "refl.bid", both = UserDir + "both.bid";
+    PromptScript script;
+    script.File(reflOnly).Text("reflectometer");
+    Click("SaveRes");
+    k.Skalar->Active = k.Skalar->Show = true;
+    k.UpdateMode();
+    for (int i = 0; i < Points; ++i)
+        MeasSca[i] = -20 - i / 10.0L;
+    script.File(both).Text("both");
+    Click("SaveRes");
+    ASSERT_TRUE(script.AllAnswered());
+    // The same sweep said to be the spectrum analyzer's, which has no data
+    // in it.
+    std::string spectrum = ReadWholeFile(reflOnly);
+    ASSERT_EQ(spectrum[spectrum.size() - 10], 11);
+    spectrum[spectrum.size() - 9] = static_cast<char>(DevSpectr);
+    const std::string spe = link.Home().WriteFile("Korlin/Selvik/spe.bid", spectrum);
+
+    const struct {
+        const std::string& file;
+        bool refl, sca, refused;
+    } cases[] = {
+        {reflOnly, true, false, false}, {both, true, true, false}, {spe, false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The scalar analyzer alone, as its buttons show.
+        k.Refl->Active = k.Refl->Show = false;
+        k.Skalar->Active = k.Skalar->Show = true;
+        k.Spe->Active = k.Spe->Show = false;
+        k.UpdateMode();
+        form->EnableDevButtons();
+        form->PressDevButtons();
+        ASSERT_FALSE(form->Item("sbDevRfl")->isChecked());
+        script.Clear();
+        // The caption question of a file taken; the refusal's message.
+        script.File(c.file).Button(c.refused ? mrOk : mrNo);
+        Click("LoadRes");
+        EXPECT_TRUE(script.AllAnswered());
+        EXPECT_EQ(k.Refl->Active, c.refl);
+        EXPECT_EQ(k.Skalar->Active, c.sca);
+        EXPECT_FALSE(k.Spe->Active);
+        EXPECT_EQ(form->Item("sbDevRfl")->isChecked(), c.refl);
+        EXPECT_EQ(form->Item("sbDevSca")->isChecked(), c.sca);
+        EXPECT_FALSE(form->Item("sbDevSpe")->isChecked());
+        EXPECT_TRUE(form->Item("sbDevRfl")->isEnabled());
+        EXPECT_TRUE(form->Item("sbDevSca")->isEnabled());
+        if (c.refused)
+            EXPECT_EQ(script.Of(PromptScript::Kind::Message).back().text,
+                      "File " + spe + ":\r\nData incompatible with system configuration");
+    }
 }
 
 } // namespace
