@@ -26,12 +26,14 @@ TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     StartAsTheProgramDoes(frame);
     std::vector<std::pair<QRect, std::string>> texts;
     GraphCanvas->TextLog = &texts;
+    // The chart drawn anew with its texts noted: a sweep draws in the plot only.
+    Use("Redraw1");
     // The power sum switched on from the View menu, as a user would.
     Use("miViewSpePw");
     ASSERT_TRUE(Child1->lbSpePow->isVisible());
     SweepOnce();
     ASSERT_EQ(KufObj->MeasCount, KufObj->N);
-    // The chart drew its scale and title during the run.
+    // The chart drew its scale and title.
     ASSERT_FALSE(texts.empty());
 
     std::vector<QLabel*> shown;
