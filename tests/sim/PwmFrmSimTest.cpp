@@ -11,6 +11,7 @@
 #include "core/Spe_m.h"
 #include "core/TmerD.h"
 #include "sim/Model.h"
+#include "support/PowerText.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
 #include "ui/DevCmds.h"
@@ -95,16 +96,6 @@ TEST(PwmFrmSim, ASweepShowsTheModelsLevelWithTheOffset) {
     EXPECT_NEAR(double(last), double(want), 1e-9);
     EXPECT_EQ(PwmForm->bPwmStart->text(), "&Start");
     EXPECT_EQ(PwmForm->bZero->text(), "&Zero");
-}
-
-// The reading in watts read back as dBm: its number and its unit's prefix.
-double WattTextToDbm(const std::string& value, const std::string& unit) {
-    const std::map<std::string, double> scale = {
-        {"W", 1}, {"mW", 1e-3}, {"uW", 1e-6}, {"nW", 1e-9}, {"pW", 1e-12}};
-    const auto it = scale.find(unit);
-    if (it == scale.end())
-        return std::nan("");
-    return 10 * std::log10(std::stod(value) * it->second / 1e-3);
 }
 
 // The model's zeroing ends at once, so it is declined at either question or

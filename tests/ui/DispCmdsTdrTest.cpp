@@ -5,6 +5,7 @@
 
 #include "ui/DispCmds.h"
 
+#include "TdrSweepPlan.h"
 #include "calib/TauxD.h"
 #include "calib/Tdr.h"
 #include "core/FreLong.h"
@@ -47,23 +48,7 @@ class TdrModeFromMenus : public ::testing::Test {
   protected:
     void SetUp() override {
         link.Home().WriteFile("VANTOR.CFG", "DEVNAME=Vantor 9\r\n");
-        TKuf& k = *KufObj;
-        k.Init();
-        k.Refl->Present = k.Refl->Active = k.Refl->Show = k.Refl->CalOK = true;
-        k.Skalar->Present = k.Skalar->Active = true;
-        k.Spe->Present = k.Spe->Active = true;
-        k.Trk.SetType(0);
-        k.Gen[0]->SetLimits(1 * MHz, 3000 * MHz, 2048);
-        k.UpdateMode();
-        k.CommonRange();
-        TFreAttr& a = k.Plan();
-        a = TFreAttr{};
-        a.Fdistri = FdLinear;
-        a.Fstart = 500 * MHz;
-        a.Fstop = 600 * MHz;
-        a.Nlin = 101;
-        k.Nlist = 0;
-        k.SetFrequencies(false);
+        PlanReflectometerSweep(true);
         rig = std::make_unique<GraphRig>(640, 480);
         form = std::make_unique<TForm1>();
         Form1 = form.get();

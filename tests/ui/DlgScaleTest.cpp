@@ -191,12 +191,15 @@ TEST_F(ScaleDialog, EachKindOfTypeShowsAndEnablesItsControls) {
             EXPECT_EQ(Text(dlg.edXmin), "");
             EXPECT_EQ(dlg.XtypeItem(), -1);
         }
-        if (!c.y)
+        if (!c.y) {
             EXPECT_EQ(Text(dlg.edYmin), "");
-        if (!c.xlin)
+        }
+        if (!c.xlin) {
             EXPECT_EQ(dlg.XlinItem(), -1);
-        if (!c.smith)
+        }
+        if (!c.smith) {
             EXPECT_EQ(dlg.SmithRItem(), -1);
+        }
         EXPECT_FALSE(dlg.cbCeleY->isEnabled());
         EXPECT_FALSE(dlg.bHelp->isVisible());
     }

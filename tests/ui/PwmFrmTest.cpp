@@ -14,6 +14,7 @@
 #include "core/TmerD.h"
 #include "support/EmuLink.h"
 #include "support/EmuPoints.h"
+#include "support/PowerText.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
 #include "ui/DevCmds.h"
@@ -90,6 +91,29 @@ struct PwmRig {
     std::string Reading() { return W().lbPwRead->text().toStdString(); }
     std::string Unit() { return W().lbPwUnit->text().toStdString(); }
 };
+
+// A sweep of `n` points 200 Hz apart from 10 MHz, the scalar detector's
+// counts rising from `first` by `step`; the points sent. Built here: a sweep start rebuilds
+// the table only for a new module combination, which an earlier sweep in
+// this process may already have had.
+std::vector<TEmuPoint> PlanPowerMeterSweep(PwmRig& rig, int n, int32_t first, int32_t step) {
+    TKuf& k = *KufObj;
+    for (TFreAttr& plan : k.Fattr) {
+        plan.Fdistri = FdLinear;
+        plan.Fstart = 10 * MHz;
+        plan.Fstop = 10 * MHz + 200 * (n - 1);
+        plan.Nlin = n;
+        plan.Bincr = false;
+    }
+    k.SetFrequencies(true);
+    std::vector<TEmuPoint> pts(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        pts[static_cast<std::size_t>(i)].Fre = 10 * MHz + 200 * i;
+        pts[static_cast<std::size_t>(i)].Scalar = first + step * i;
+    }
+    rig.device.SetPoints(pts);
+    return pts;
+}
 
 bool Red(const QWidget* w) {
     return w->palette().color(QPalette::Text) == QColor(Qt::red);
@@ -277,22 +301,7 @@ TEST(PwmFrm, ASweepInPowerMeterModeShowsItsReadings) {
     TKuf& k = *KufObj;
     TSkalar& sk = *k.Skalar;
     constexpr int N = 3;
-    for (TFreAttr& plan : k.Fattr) {
-        plan.Fdistri = FdLinear;
-        plan.Fstart = 10 * MHz;
-        plan.Fstop = 10 * MHz + 200 * (N - 1);
-        plan.Nlin = N;
-        plan.Bincr = false;
-    }
-    // Built here: a sweep start rebuilds the table only for a new module
-    // combination, and an earlier test's sweep may have had this one.
-    k.SetFrequencies(true);
-    std::vector<TEmuPoint> pts(N);
-    for (int i = 0; i < N; ++i) {
-        pts[static_cast<std::size_t>(i)].Fre = 10 * MHz + 200 * i;
-        pts[static_cast<std::size_t>(i)].Scalar = 20000000 + 5000000 * i;
-    }
-    rig.device.SetPoints(pts);
+    const std::vector<TEmuPoint> pts = PlanPowerMeterSweep(rig, N, 20000000, 5000000);
     sk.Zeroed = true;
     rig.form->Command("PowMtr1Click");
     ASSERT_TRUE(rig.W().isVisible());
@@ -319,16 +328,6 @@ TEST(PwmFrm, ASweepInPowerMeterModeShowsItsReadings) {
     EXPECT_EQ(rig.Reading(), text);
     // The run's end marks the reading as no longer current.
     EXPECT_TRUE(rig.W().lbPwRead->palette().color(QPalette::WindowText) == QColor(Qt::red));
-}
-
-// The reading in watts read back as dBm: its number and its unit's prefix.
-double WattTextToDbm(const std::string& value, const std::string& unit) {
-    const std::map<std::string, double> scale = {
-        {"W", 1}, {"mW", 1e-3}, {"uW", 1e-6}, {"nW", 1e-9}, {"pW", 1e-12}};
-    const auto it = scale.find(unit);
-    if (it == scale.end())
-        return std::nan("");
-    return 10 * std::log10(std::stod(value) * it->second / 1e-3);
 }
 
 // A sweep in power-meter mode on a detector that was never zeroed: the run
@@ -371,22 +370,7 @@ TEST(PwmFrm, ASweepOffersTheZeroingAndShowsItsReadingInTheChosenUnit) {
         TKuf& k = *KufObj;
         TSkalar& sk = *k.Skalar;
         constexpr int N = 2;
-        for (TFreAttr& plan : k.Fattr) {
-            plan.Fdistri = FdLinear;
-            plan.Fstart = 10 * MHz;
-            plan.Fstop = 10 * MHz + 200;
-            plan.Nlin = N;
-            plan.Bincr = false;
-        }
-        // Built here: a sweep start rebuilds the table only for a new module
-        // combination, which the previous case's sweep already had.
-        k.SetFrequencies(true);
-        std::vector<TEmuPoint> pts(N);
-        for (int i = 0; i < N; ++i) {
-            pts[static_cast<std::size_t>(i)].Fre = 10 * MHz + 200 * i;
-            pts[static_cast<std::size_t>(i)].Scalar = 40000000 + 10000000 * i;
-        }
-        rig.device.SetPoints(pts);
+        const std::vector<TEmuPoint> pts = PlanPowerMeterSweep(rig, N, 40000000, 10000000);
         sk.Zeroed = false;
         if (c.silentZero)
             rig.link.Emu().WithFaults([](TEmuFaults& f) { f.Silent[Cmd::DoZeroPwm] = -1; });
