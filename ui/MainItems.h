@@ -1,7 +1,11 @@
 #pragma once
 // Shorthands that the main window's menu refreshes share (Main.cpp and
-// MainStates.cpp): the fixed caption words and access to items by name.
+// MainStates.cpp): the fixed caption words, the modules and access to items
+// by name.
 
+#include "core/Kuf.h"
+#include "core/Spe_m.h"
+#include "core/gen_m.h"
 #include "ui/Main.h"
 
 #include <QAction>
@@ -21,6 +25,25 @@ inline const char* OffOn(bool b) {
 // Entry i of a word table; "" outside it, so a bad value never reads past.
 template <std::size_t N> const char* Word(const char* const (&table)[N], int i) {
     return i >= 0 && static_cast<std::size_t>(i) < N ? table[i] : "";
+}
+
+inline bool IsTdr() {
+    return TdrDisplayShown();
+}
+inline TRefl* Refl() {
+    return KufObj ? KufObj->Refl.get() : nullptr;
+}
+inline TSpe* Spe() {
+    return KufObj ? KufObj->Spe.get() : nullptr;
+}
+inline TSkalar* Sca() {
+    return KufObj ? KufObj->Skalar.get() : nullptr;
+}
+inline TGen* Gen(int i) {
+    return KufObj ? KufObj->Gen[static_cast<std::size_t>(i)].get() : nullptr;
+}
+inline bool Present(const TDev* d) {
+    return d && d->Present;
 }
 
 struct TItems {

@@ -1,14 +1,16 @@
-// Menu states and value captions of the File, Display, TDR, Trace, Limit,
-// Markers, Tools and View menus, refreshed as each menu opens.
+// Menu states and value captions of the Run, Device, File, Display, TDR,
+// Trace, Limit, Markers, Tools and View menus, refreshed as each menu opens.
 
 #include "ui/Main.h"
 
+#include "calib/RflCal.h"
 #include "calib/TauxD.h"
 #include "calib/Tdr.h"
 #include "core/Cable1.h"
 #include "core/FreLong.h"
 #include "core/Kuf.h"
 #include "core/NewStr.h"
+#include "core/ScaDet.h"
 #include "core/Spe_m.h"
 #include "core/Sweeps.h"
 #include "core/TauxD.h"
@@ -18,6 +20,7 @@
 #include "ui/InpD.h"
 #include "ui/MainItems.h"
 #include "ui/MrkD.h"
+#include "ui/SetApply.h"
 #include "ui/TmerD.h"
 
 #include <QAction>
@@ -50,10 +53,6 @@ bool Flag(const std::function<bool()>& hook) {
     return hook && hook();
 }
 
-bool Present(const TDev* d) {
-    return d && d->Present;
-}
-
 // X kind of the current time-domain type; line distance when the display is
 // not a time-domain type.
 int TdrXKind() {
@@ -80,7 +79,248 @@ void CheckByTag(QMenu* menu, int value) {
 
 } // namespace
 
+namespace {
+
+const char* const TrkWords[] = {"OFF",     "Basic",   "Harmo", "Subh",    "Shift",
+                                "Combi",   "IM3 -",   "IM3 +", "Mix1 IF", "Mix2 IF",
+                                "Mix1 LO", "Mix2 LO", "Image"};
+const char* const GainWords[] = {"Manual", "Auto", "Adaptive"};
+const char* const RbwWords[] = {"300 kHz", "10 kHz"};
+const char* const DcOffsWords[] = {"No removal", "Each sweep", "Each point"};
+
+int Width(int trace) {
+    return PortWidth[static_cast<std::size_t>(trace)];
+}
+
+} // namespace
+
+namespace {
+
+// Calibration items of an analyzer: Normal and Semivector offered when
+// present; the selected kind is the checked one.
+void CalibrationItems(const TItems& it, const TScaCal& cal, const char* nrm, const char* sev,
+                      const char* typ, const char* onOff, const char* clr, const char* rst) {
+    const bool haveN = cal.Have[0];
+    const bool haveS = cal.Have[1];
+    it.Enable(nrm, haveN);
+    it.Enable(sev, haveS);
+    const bool checkN = haveN && cal.CalTyp == 0;
+    const bool checkS = haveS && cal.CalTyp == 1;
+    it.Check(nrm, checkN);
+    it.Check(sev, checkS);
+    const bool any = haveN || haveS;
+    it.Enable(typ, any);
+    if (any)
+        it.Cap(typ, std::string("Calib &Type") +
+                        (checkN || checkS ? SkCalMenuSuffix[cal.CalTyp & 1] : ""));
+    it.Enable(onOff, any);
+    it.Check(onOff, any && cal.CalIsOn);
+    it.Cap(onOff, std::string("Calib on/off  (&") + OffOn(cal.CalIsOn) + ")");
+    it.Enable(clr, any);
+    it.Enable(rst, any);
+}
+
+void GeneratorItems(const TItems& it, const TGen& g, int slot, const char* gen, const char* susp,
+                    const char* pw, const char* fr, const char* onOff, const char* genCaption) {
+    const bool s = g.IsSuspended();
+    it.Cap(susp, std::string("S&uspended  (") + YesNo(s) + ")");
+    it.Check(susp, s);
+    it.Cap(pw, "&Power  (" + FloatToText3(g.GetPower()) + " dBm)");
+    it.Cap(fr, "&Freq  (" + FreToText(g.MenuFre, true) + ")");
+    const bool on = KufObj->IsGenOn(slot);
+    it.Check(onOff, on);
+    it.Cap(onOff, std::string("&Status  (Power ") + OffOn(on) + ")");
+    it.Enable(pw, g.IsPowerAdjustable() && !s);
+    it.Enable(fr, !s);
+    it.Enable(onOff, !s);
+    it.Cap(gen, std::string(genCaption) + (s ? "  (Suspended)" : ""));
+}
+
+} // namespace
+
 void TForm1::InstallStateCommands() {
+    const TItems it{*this};
+
+    SetCommand("Run1Click", [it](QAction*) {
+        const bool one = MainHooks.OneShot && MainHooks.OneShot();
+        it.Check("miOneShot", one);
+        it.Cap("miOneShot", std::string("&One Shot  (") + OffOn(one) + ")");
+        if (one)
+            it.Check("miSaveAllSweeps", false);
+    });
+
+    SetCommand("miDeviceClick", [it](QAction*) {
+        if (!KufObj || !KufObj->Refl || !KufObj->Spe || !KufObj->Skalar)
+            return;
+        TKuf& k = *KufObj;
+        it.Enable("Refl1", k.Refl->Present);
+        it.Check("Refl1", k.Refl->Active);
+        it.Check("miDevSpe", k.Spe->Active);
+        it.Check("Sca1", k.Skalar->Active);
+        if (Present(Gen(0)))
+            GeneratorItems(it, *Gen(0), 0, "miGen", "miGenSusp", "miGenPw", "miGenFr", "miGenOnOff",
+                           "&Generator");
+        if (Present(Gen(1)))
+            GeneratorItems(it, *Gen(1), 1, "miGen1", "miGen1Susp", "miGen1Pw", "miGen1Fr",
+                           "miGen1OnOff", "A&ux Gen");
+        const bool adc = k.Daq.Present && !k.Skalar->Active;
+        it.Enable("miAdc", adc);
+        const bool autoRng = k.Daq.DaqSetup.AutoRng != 0;
+        if (adc) {
+            it.Check("miArng", autoRng);
+            it.Cap("miArng", std::string("AutoRange  (") + YesNo(autoRng) + ")");
+            for (QAction* a : it.f.SubMenu("miAdc")->actions()) {
+                const int tag = a->data().toInt();
+                if (a->isSeparator() || tag >= 8)
+                    continue;
+                a->setCheckable(true);
+                a->setChecked(tag == k.Daq.DaqSetup.ComRng);
+                a->setEnabled(!autoRng);
+            }
+        }
+        it.Cap("miAdc", autoRng
+                            ? std::string("&A/D Converter  (Auto)")
+                            : "&A/D Converter  (" + k.Daq.RangeName(k.Daq.DaqSetup.ComRng) + ")");
+        it.Cap("miDcOffs", std::string("DC &offs  (") + Word(DcOffsWords, k.WhenModul) + ")");
+        it.Check("miEachPoint", k.WhenModul == 2);
+        it.Check("miEachSweep", k.WhenModul == 1);
+    });
+
+    SetCommand("Refl1Click", [it](QAction*) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        const bool c = r->CalOK;
+        it.Enable("RfActive", c);
+        it.Check("RfActive", r->Active);
+        it.Enable("RfShow", r->Active);
+        it.Check("RfShow", r->Show);
+        it.Enable("RfColor", c);
+        it.Cap("RfAver", "A&vrg  (" + FloatToText3(r->Avrg) + ")");
+        it.Enable("RfAver", c);
+        it.Enable("miRfCali", r->Present);
+        std::string len;
+        LengthToText(len, r->GetPlaneExt() / 1000);
+        it.Cap("PlaneExt1", "Plane &Ext  (" + len + ")");
+        it.Enable("PlaneExt1", c);
+        const Extended zref = r->Cal ? r->Cal->Zsys : 50;
+        it.Cap("Zref1", "&Z Refer  (" + FloatToText3(zref) + " ohm)");
+        it.Enable("Zref1", c);
+        it("miMasterCal")->setVisible(false);
+        it.Cap("miRflWidth", "Width  (" + std::to_string(Width(1)) + ")");
+    });
+
+    SetCommand("miRfCaliClick", [it](QAction*) {
+        TRefl* r = Refl();
+        if (!r)
+            return;
+        const bool c = r->CalOK;
+        it.Enable("miRfRecal", c);
+        it.Enable("LoadRecal1", c);
+        it.Enable("LoadMasterCal1", r->Present);
+        const bool avail = r->Cal && r->Cal->Recal.Enabled;
+        const bool on = r->Cal && r->Cal->Recal.IsOn;
+        it.Enable("RecalONOFF1", avail);
+        it.Check("RecalONOFF1", on);
+        it.Cap("RecalONOFF1", std::string("Recalib  (&") + OffOn(on) + ")");
+        it.Enable("RstRflCal", c && !IsTdr());
+    });
+
+    SetCommand("miDevSpeClick", [it](QAction*) {
+        TSpe* sp = Spe();
+        if (!sp)
+            return;
+        const bool s = sp->IsSuspended();
+        for (QAction* a : it.f.SubMenu("miDevSpe")->actions())
+            if (!a->isSeparator())
+                a->setEnabled(!s);
+        it.Enable("miSpeSusp", true);
+        it.Cap("miSpeSusp", std::string("S&uspended  (") + YesNo(s) + ")");
+        it.Check("miSpeSusp", s);
+        it.Cap("miSpeWidth", "Width  (" + std::to_string(Width(6)) + ")");
+        it.Check("SpActive", sp->Active);
+        it.Cap("SpAver", "A&vrg  (" + FloatToText3(sp->Avrg) + ")");
+        const int trk = KufObj->Trk.GetType();
+        const bool gen = Present(Gen(0));
+        it.Enable("CalibSp", sp->Active && gen && !s && (trk == 1 || trk == 12));
+        it.Enable("miTracking", sp->Active && gen && !s);
+        it.Check("miTracking", trk != 0);
+        it.Cap("miTracking", std::string("&Tracking  (") + Word(TrkWords, trk) + ")");
+        it.Enable("miGctrlAdapt", !s && CanTrack());
+        it.Check("miGctrlMan", sp->GainCtrl == 0);
+        it.Check("miGctrlAuto", sp->GainCtrl == 1);
+        it.Check("miGctrlAdapt", sp->GainCtrl == 2);
+        it.Cap("Gainctrl1", std::string("&Gain Ctrl  (") + Word(GainWords, sp->GainCtrl) + ")");
+        it.Enable("miPreamp", sp->GainCtrl == 0 && !s);
+        it.Enable("miSpeAtten", sp->GainCtrl == 0 && !s);
+        if (sp->GainCtrl == 2) {
+            it.Cap("miPreamp", "Pr&eamp  (var)");
+            it.Check("miPreamp", false);
+            it.Cap("miSpeAtten", "Atte&n  (var)");
+        } else {
+            it.Cap("miPreamp", std::string("Pr&eamp  (") + OffOn(sp->Preamp != 0) + ")");
+            it.Check("miPreamp", sp->Preamp != 0);
+            it.Cap("miSpeAtten", "Atte&n  (" + FloatToText3(sp->Att) + " dB)");
+        }
+        if (trk != 0) {
+            it.Cap("miRbw", "R&BW  (300 kHz)");
+            it.Enable("miRbw", false);
+        } else {
+            it.Cap("miRbw", std::string("R&BW  (") + Word(RbwWords, sp->Rbw) + ")");
+            it.Enable("miRbw", !s);
+        }
+        it.Enable("miSpShow", !s && sp->Active);
+        it.Check("miSpShow", sp->Show);
+        it.Cap("SpOfs", "&Offset  (" + FloatToText3(sp->OfsetDB) + " dB)");
+        CalibrationItems(it, sp->Cal, "SpNrmCal", "SpSevCal", "SpCalTyp", "SpCalOnOff", "SpClrClb",
+                         "RstSpeCal");
+    });
+
+    SetCommand("Sca1Click", [it](QAction*) {
+        TSkalar* sk = Sca();
+        if (!sk)
+            return;
+        it.Check("SkActive", sk->Active);
+        it.Enable("SkShow", sk->Active);
+        it.Check("SkShow", sk->Show);
+        it.Cap("SkAver", "A&vrg  (" + FloatToText3(sk->Avrg) + ")");
+        if (!sk->Active)
+            sk->PowMeas = false;
+        it.Enable("PowMtr1", sk->Active);
+        it.Check("PowMtr1", sk->PowMeas);
+        it.Enable("ZeroPwm1", sk->PowMeas);
+        it.Check("ZeroPwm1", sk->Zeroed);
+        it.Cap("SkOfs", "&Offset  (" + FloatToText3(sk->OfsetDB) + " dB)");
+        it.Cap("PwmOfs", "P&wm Offset  (" + FloatToText3(sk->PwmOfsetDB) + " dB)");
+        const int32_t fpow = sk->Det ? sk->Det->GetFpow() : 0;
+        it.Cap("PwmFr", "Pwm &Freq  (" + FreToText(fpow, true) + ")");
+        it.Enable("CalibSk", sk->Active && Present(Gen(0)));
+        CalibrationItems(it, sk->Cal, "SkNrmCal", "SkSevCal", "SkCalTyp", "SkCalOnOff", "SkClrClb",
+                         "RstScaCal");
+        it.Cap("miScaWidth", "Width  (" + std::to_string(Width(5)) + ")");
+    });
+
+    SetCommand("miTrackingClick", [it](QAction*) {
+        if (!KufObj)
+            return;
+        const int m = KufObj->Trk.GetType();
+        it.Enable("miTrkPar", m > 1);
+        const char* plain[] = {"miTrkOff",  "miTrkBasic", "miTrkHarm",
+                               "miTrkSubh", "miTrkShift", "miTrkCombi"};
+        for (int i = 0; i < 6; ++i)
+            it.Check(plain[i], m == i);
+        const bool aux = Present(Gen(1));
+        it.Enable("miIM3", aux);
+        it.Enable("miTrkMix", aux);
+        it.Check("miIm3L", m == 6);
+        it.Check("miIm3U", m == 7);
+        it.Check("miIM3", m == 6 || m == 7);
+        const char* mix[] = {"miMixIfL", "miMixIfU", "miMixLoL", "miMixLoU"};
+        for (int i = 0; i < 4; ++i)
+            it.Check(mix[i], m == 8 + i);
+        it.Check("miTrkMix", m >= 8 && m <= 11);
+        it.Check("miTrkStp", MainHooks.TrackWindowVisible && MainHooks.TrackWindowVisible());
+    });
     SetCommand("File1Click", [this](QAction*) { File1Click(); });
     SetCommand("Display1Click", [this](QAction*) { UpdateDisplayMenu(); });
     SetCommand("TDR1Click", [this](QAction*) { TDR1Click(); });
