@@ -11,6 +11,7 @@
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/TmerD.h"
+#include "core/SaveFile.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -332,12 +333,7 @@ bool TCableCatalog::Save(const std::string& path) const {
     QSaveFile f(QString::fromLocal8Bit(path.c_str()));
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray xml = ToXml();
-    if (f.write(xml) != xml.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteAndCommit(f, ToXml());
 }
 
 // --- The window ----------------------------------------------------------------------------

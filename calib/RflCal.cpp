@@ -8,6 +8,7 @@
 #include "core/NewStr.h"
 #include "core/RecIO.h"
 #include "ui/InpD.h"
+#include "core/SaveFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -1037,9 +1038,6 @@ void TRflCal::ExportRecalText() {
     int modal = 0;
     InputDialog("Enter Comment", "Comment :", Recal.Info.str(), comment, modal);
     const std::string text = RecalExportText(comment);
-    const auto n = static_cast<qint64>(text.size());
-    if (file.write(text.data(), n) != n || !file.commit()) {
-        file.cancelWriting();
+    if (!WriteAndCommit(file, text.data(), static_cast<qint64>(text.size())))
         MessageDlg("File rewrite error", TMsgDlgType::Error, mbOK);
-    }
 }

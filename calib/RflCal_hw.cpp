@@ -6,6 +6,7 @@
 #include "core/FilesWin.h"
 #include "core/NewStr.h"
 #include "ui/InpD.h"
+#include "core/SaveFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -65,9 +66,8 @@ bool TRflCal::SaveLoadRecal(int32_t Mode, bool Direct) {
         InputDialog("Enter comment", "Comment:", Recal.Info.str(), comment, modal);
         Recal.Info = comment;
         const std::vector<uint8_t> bytes = RecalFileBytes();
-        const auto n = static_cast<qint64>(bytes.size());
-        if (file.write(reinterpret_cast<const char*>(bytes.data()), n) != n || !file.commit()) {
-            file.cancelWriting();
+        if (!WriteAndCommit(file, reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<qint64>(bytes.size()))) {
             MessageDlg("File rewrite error: " + path, TMsgDlgType::Error, mbOK);
             return false;
         }

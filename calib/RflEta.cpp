@@ -7,6 +7,7 @@
 #include "core/NewStr.h"
 #include "core/WinDirs.h"
 #include "ui/InpD.h"
+#include "core/SaveFile.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -264,12 +265,7 @@ bool TRflEta::SaveFile(const std::string& path, bool Master) const {
     QSaveFile file(QString::fromLatin1(path.data(), static_cast<qsizetype>(path.size())));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const auto n = static_cast<qint64>(text.size());
-    if (file.write(text.data(), n) != n) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteAndCommit(file, text.data(), static_cast<qint64>(text.size()));
 }
 
 int32_t TRflEta::LoadFile(const std::string& path, bool Master) {

@@ -127,9 +127,9 @@ class T232 : public TCommun {
 
     void ProcessKey(const std::string& key, const std::string& value) override;
     // Writes "Rs232.stp" in the user folder (to the name a later read of
-    // "RS232.STP" finds); a file that cannot be written is skipped. Edition
-    // seam.
-    void SaveSetup();
+    // "RS232.STP" finds); false, with any previous file intact, when it
+    // cannot be written. Edition seam.
+    bool SaveSetup();
 
     // The identification texts agreed with the server.
     const std::string& IdPhrase() const { return idPhrase_; }

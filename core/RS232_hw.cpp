@@ -4,6 +4,7 @@
 
 #include "core/FilesWin.h"
 #include "core/SysPorts.h"
+#include "core/SaveFile.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -221,14 +222,14 @@ void T232::DrainInput(int32_t n) {
     SetError(0);
 }
 
-void T232::SaveSetup() {
+bool T232::SaveSetup() {
     // Write where a later read of "RS232.STP" looks: an existing file of that
     // name in any letter case, else "Rs232.stp".
     std::string path = InUserDir("RS232.STP");
     if (!QFileInfo::exists(QString::fromStdString(path)))
         path = InUserDir("Rs232.stp");
     if (path.empty())
-        return;
+        return false;
     auto line = [](const std::string& key, int64_t v) {
         return key + "=" + std::to_string(v) + "\r\n";
     };
@@ -250,7 +251,6 @@ void T232::SaveSetup() {
     text += "\r\n";
     QSaveFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    f.commit();
+        return false;
+    return WriteAndCommit(f, text.data(), static_cast<qint64>(text.size()));
 }

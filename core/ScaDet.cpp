@@ -6,6 +6,7 @@
 #include "core/NewStr.h"
 #include "ui/Dmodul.h"
 #include "ui/InpD.h"
+#include "core/SaveFile.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -340,9 +341,7 @@ bool TScaDet::ImportDclFiles(const std::string& source, const std::string& targe
             os << ";    " << l << "\r\n";
     }
     const std::string text = os.str();
-    if (out.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !out.commit()) {
+    if (!WriteAndCommit(out, text.data(), static_cast<qint64>(text.size()))) {
         ShowMessage("Can't write target file: " + target);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "core/RecIO.h"
+#include "core/SaveFile.h"
 #include "core/Spe_m.h"
 #include "core/Sweeps.h"
 #include "ui/Displ.h"
@@ -95,17 +96,6 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
         return false;
     return WriteAndCommit(f, reinterpret_cast<const char*>(bytes.data()),
                           static_cast<qint64>(bytes.size()));
-}
-
-bool WriteAndCommit(QSaveFile& f, const char* data, qint64 size) {
-    // A write that fits the device's buffer reaches the disk only when the
-    // buffer is flushed, and the commit does not look at that flush: a disk
-    // that fills up then would leave a cut file in place of the old one.
-    if ((size > 0 && f.write(data, size) != size) || !f.flush()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {

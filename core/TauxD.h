@@ -6,8 +6,6 @@
 #include "core/Complx.h"
 #include "core/Konst.h"
 
-class QSaveFile;
-
 #include <QtGlobal>
 
 #include <array>
@@ -64,10 +62,6 @@ bool IsInvalidPoint(const complex& g);
 // one): false, with any previous file intact, when it could not.
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool WriteWholeFile(const std::string& path, const std::string& text);
-// Writes `size` bytes into an opened save file and commits it; false, with
-// the writing cancelled and any previous file intact, when any of them did
-// not reach the disk.
-bool WriteAndCommit(QSaveFile& file, const char* data, qint64 size);
 // The whole file; false when it cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 

@@ -5,6 +5,7 @@
 #include "sim/Filtre.h"
 #include "ui/Dmodul.h"
 #include "ui/InpD.h"
+#include "core/SaveFile.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -270,9 +271,7 @@ void TFiltForm::SaveMemo(const std::string& title, const std::string& ext,
         bytes += line + "\r\n";
     QSaveFile file(QString::fromLocal8Bit(path.c_str()));
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit())
+        !WriteAndCommit(file, bytes.data(), static_cast<qint64>(bytes.size())))
         MessageDlg("Cannot create file " + path, TMsgDlgType::Error, mbOK);
 }
 

@@ -42,4 +42,6 @@ uint8_t T232::ReadByte(int32_t /*maxWaitMs*/) {
 void T232::DrainInput(int32_t /*n*/) {}
 
 // No port setup file is kept.
-void T232::SaveSetup() {}
+bool T232::SaveSetup() {
+    return true;
+}

@@ -12,6 +12,7 @@
 #include "ui/InpD.h"
 #include "ui/Startup.h"
 #include "ui/TmerD.h"
+#include "core/SaveFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -109,8 +110,7 @@ bool WriteAutoRunError(const std::string& reason) {
         return false;
     const std::string text =
         "AutoRun procedure fail:\r\n" + reason + "\r\nTry interactive mode\r\n";
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    return f.commit();
+    return WriteAndCommit(f, text.data(), static_cast<qint64>(text.size()));
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "ui/Chld1Pic.h"
+#include "core/SaveFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -383,7 +384,7 @@ bool SavePicture(const std::string& path, int type, const QImage& img, std::stri
     if (!encoded)
         return false;
     QSaveFile f(QString::fromLocal8Bit(path.c_str()));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || !WriteAndCommit(f, bytes)) {
         err = "Cannot write the picture file " + path + ": " + f.errorString().toStdString();
         return false;
     }

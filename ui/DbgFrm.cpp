@@ -4,6 +4,7 @@
 #include "ui/Dmodul.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
+#include "core/SaveFile.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -99,7 +100,7 @@ void TDbgForm::bSaveClick() {
     bytes.replace("\n", "\r\n");
     if (!bytes.isEmpty())
         bytes += "\r\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !WriteAndCommit(f, bytes))
         ShowMessage("Cannot write file " + path);
 }
 

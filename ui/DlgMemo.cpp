@@ -6,6 +6,7 @@
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/UiPrompt.h"
+#include "core/SaveFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -207,7 +208,7 @@ void TMemoForm::SetRuns(const std::vector<TRtfRun>& runs) {
 bool TMemoForm::SaveRtf(const std::string& path) const {
     QSaveFile f(QString::fromLocal8Bit(path.c_str()));
     const QByteArray bytes = WriteRtf(Runs());
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return f.open(QIODevice::WriteOnly) && WriteAndCommit(f, bytes);
 }
 
 bool TMemoForm::LoadRtf(const std::string& path) {

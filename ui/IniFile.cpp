@@ -1,4 +1,5 @@
 #include "ui/IniFile.h"
+#include "core/SaveFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -176,9 +177,5 @@ bool TIniFile::UpdateFile() const {
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const std::string t = Text();
-    if (f.write(t.data(), static_cast<qint64>(t.size())) != static_cast<qint64>(t.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteAndCommit(f, t.data(), static_cast<qint64>(t.size()));
 }
