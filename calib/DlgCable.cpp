@@ -6,12 +6,12 @@
 #include "core/FreLong.h"
 #include "core/NewRut.h"
 #include "core/NewStr.h"
+#include "core/SaveFile.h"
 #include "core/WinDirs.h"
 #include "ui/Displ.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/TmerD.h"
-#include "core/SaveFile.h"
 
 #include <QAction>
 #include <QBuffer>

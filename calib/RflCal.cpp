@@ -7,8 +7,8 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "core/RecIO.h"
-#include "ui/InpD.h"
 #include "core/SaveFile.h"
+#include "ui/InpD.h"
 
 #include <QByteArray>
 #include <QFile>

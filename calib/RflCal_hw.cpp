@@ -5,8 +5,8 @@
 
 #include "core/FilesWin.h"
 #include "core/NewStr.h"
-#include "ui/InpD.h"
 #include "core/SaveFile.h"
+#include "ui/InpD.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -5,9 +5,9 @@
 #include "core/Fyzika.h"
 #include "core/NewRut.h"
 #include "core/NewStr.h"
+#include "core/SaveFile.h"
 #include "core/WinDirs.h"
 #include "ui/InpD.h"
-#include "core/SaveFile.h"
 
 #include <QByteArray>
 #include <QSaveFile>

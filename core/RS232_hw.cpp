@@ -3,8 +3,8 @@
 #include "core/RS232.h"
 
 #include "core/FilesWin.h"
-#include "core/SysPorts.h"
 #include "core/SaveFile.h"
+#include "core/SysPorts.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "core/FreLong.h"
 #include "core/NewRut.h"
 #include "core/NewStr.h"
+#include "core/SaveFile.h"
 #include "ui/Dmodul.h"
 #include "ui/InpD.h"
-#include "core/SaveFile.h"
 
 #include <QSaveFile>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "sim/FiltMain.h"
 
 #include "core/NewStr.h"
+#include "core/SaveFile.h"
 #include "core/WinDirs.h"
 #include "sim/Filtre.h"
 #include "ui/Dmodul.h"
 #include "ui/InpD.h"
-#include "core/SaveFile.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

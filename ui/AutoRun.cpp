@@ -4,6 +4,7 @@
 #include "core/Edition.h"
 #include "core/FilesWin.h"
 #include "core/NewStr.h"
+#include "core/SaveFile.h"
 #include "core/TauxD.h"
 #include "core/TmerD.h"
 #include "core/WinDirs.h"
@@ -12,7 +13,6 @@
 #include "ui/InpD.h"
 #include "ui/Startup.h"
 #include "ui/TmerD.h"
-#include "core/SaveFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,4 +1,5 @@
 #include "ui/Chld1Pic.h"
+
 #include "core/SaveFile.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 #include "ui/DbgFrm.h"
 
+#include "core/SaveFile.h"
 #include "core/WinDirs.h"
 #include "ui/Dmodul.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
-#include "core/SaveFile.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>

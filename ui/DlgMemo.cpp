@@ -1,12 +1,12 @@
 #include "ui/DlgMemo.h"
 
 #include "core/Globals.h"
+#include "core/SaveFile.h"
 #include "ui/Dmodul.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/UiPrompt.h"
-#include "core/SaveFile.h"
 
 #include <QAction>
 #include <QApplication>

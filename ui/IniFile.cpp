@@ -1,4 +1,5 @@
 #include "ui/IniFile.h"
+
 #include "core/SaveFile.h"
 
 #include <QByteArray>

@@ -13,6 +13,7 @@
 #include "core/TmerD.h"
 #include "support/CalibRig.h"
 #include "support/EmuLink.h"
+#include "support/FileSizeLimit.h"
 #include "support/GraphRig.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
@@ -35,7 +36,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -43,8 +43,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -957,31 +955,6 @@ TEST_F(TraceMenuTest, ResultsAndTextExportsThroughTheFileMenu) {
     Click("SaveRes");
     EXPECT_TRUE(script.Prompts().empty());
 }
-
-// Writes that take a file past `bytes` fail, as they do when the disk
-// fills up in the middle of a save; root is held to it too.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Ok() const { return ok_; }
-
-  private:
-    rlimit old_{};
-    void (*oldSignal_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 TEST_F(TraceMenuTest, AFailedSaveSaysSoAndLeavesTheOldFileWhole) {
     const struct {
