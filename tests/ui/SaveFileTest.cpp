@@ -138,8 +138,10 @@ TEST(SaveFile, AFullDiskLeavesTheOldFileWholeAndIsReported) {
             } else if (w.errPrefix) {
                 EXPECT_EQ(err.rfind(w.told(path), 0), 0u) << err;
             } else {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, w.told(path));
+                // Every row runs even when one of them fails.
+                EXPECT_EQ(boxes.size(), 1u);
+                if (!boxes.empty())
+                    EXPECT_EQ(boxes[0].text, w.told(path));
             }
             EXPECT_EQ(ReadWholeFile(path), old);
             EXPECT_EQ(FilesIn(dir), before);
