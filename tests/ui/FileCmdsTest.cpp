@@ -310,9 +310,10 @@ TEST_F(FileMenuTest, AutoexecIsConfirmedAndGoesToTheRootOnly) {
         EXPECT_EQ(OnServer("C:\\SRV\\GEN.CFG", gen), answer == mrYes);
         EXPECT_EQ(OnServer("C:\\AUTOEXEC.BAT", autoexec), answer == mrYes);
         EXPECT_FALSE(link.Emu().File("C:\\SRV\\AUTOEXEC.BAT"));
-        if (answer == mrYes)
+        if (answer == mrYes) {
             EXPECT_EQ(boxes.back().text, "File Transfer Report:\r\n\r\nGEN.CFG :   PASS\r\n"
                                          "AUTOEXEC.BAT :   PASS");
+        }
         EXPECT_EQ(script.Of(PromptScript::Kind::BusyOpen).size(),
                   script.Of(PromptScript::Kind::BusyClose).size());
     }

@@ -140,8 +140,9 @@ TEST(SaveFile, AFullDiskLeavesTheOldFileWholeAndIsReported) {
             } else {
                 // Every row runs even when one of them fails.
                 EXPECT_EQ(boxes.size(), 1u);
-                if (!boxes.empty())
+                if (!boxes.empty()) {
                     EXPECT_EQ(boxes[0].text, w.told(path));
+                }
             }
             EXPECT_EQ(ReadWholeFile(path), old);
             EXPECT_EQ(FilesIn(dir), before);

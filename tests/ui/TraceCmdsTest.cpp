@@ -746,8 +746,9 @@ TEST_F(TraceSweepTest, PersistKeepsEverySweepOfTheRun) {
             Click(c.item);
         ASSERT_EQ(Persist, c.item != nullptr);
         Run({0, 1, 2});
-        if (c.picture)
+        if (c.picture) {
             EXPECT_FALSE(graph->Save(c.picture).empty());
+        }
         const auto rfl = Pen(RflPen), sca = Pen(ScaPen);
         std::vector<std::pair<std::vector<bool>, std::vector<bool>>> one;
         for (int s : {0, 1, 2})
@@ -783,8 +784,9 @@ TEST_F(TraceSweepTest, CumulAverDrawsTheRunningMeanOfTheSweeps) {
             Click(c.item);
         ASSERT_EQ(CumulAver, c.item != nullptr);
         Run({0, 1, 2});
-        if (c.picture)
+        if (c.picture) {
             EXPECT_FALSE(graph->Save(c.picture).empty());
+        }
         const auto rfl = Pen(RflPen);
         const auto last =
             Drawn([](int i) { return Gamma(2, i); }, [](int i) { return ScaDb(2, i); });
@@ -812,8 +814,9 @@ TEST_F(TraceSweepTest, MaxHoldKeepsTheLargestScalarLevel) {
             Click(c.item);
         ASSERT_EQ(MaxHold, c.item != nullptr);
         Run({0, 1});
-        if (c.picture)
+        if (c.picture) {
             EXPECT_FALSE(graph->Save(c.picture).empty());
+        }
         const auto rfl = Pen(RflPen), sca = Pen(ScaPen);
         const auto last =
             Drawn([](int i) { return Gamma(1, i); }, [](int i) { return ScaDb(1, i); });
@@ -841,8 +844,9 @@ TEST_F(TraceSweepTest, ClearStartsARunOnTheEmptyGrid) {
         ASSERT_EQ(ClearBeforeRun, c.clear);
         Run({0});
         Run({1});
-        if (c.picture)
+        if (c.picture) {
             EXPECT_FALSE(graph->Save(c.picture).empty());
+        }
         const QImage shown = graph->Image().copy(PlotLeft, PlotTop, PlotWidth, PlotHeight);
         const auto rfl = Pen(RflPen), sca = Pen(ScaPen);
         const auto first =
@@ -1055,9 +1059,10 @@ TEST_F(TraceMenuTest, LoadedResultsSetTheDeviceButtons) {
         EXPECT_FALSE(form->Item("sbDevSpe")->isChecked());
         EXPECT_TRUE(form->Item("sbDevRfl")->isEnabled());
         EXPECT_TRUE(form->Item("sbDevSca")->isEnabled());
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(script.Of(PromptScript::Kind::Message).back().text,
                       "File " + spe + ":\r\nData incompatible with system configuration");
+        }
     }
 }
 
