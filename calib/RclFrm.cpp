@@ -36,19 +36,11 @@ void StatusRow(int32_t row) {
         c->RefreshStatusRow(row);
 }
 
-QGroupBox* Group(const char* title, QLineEdit*& edit, QWidget* parent) {
-    auto* g = new QGroupBox(title, parent);
-    edit = new QLineEdit(g);
-    edit->setReadOnly(true);
-    auto* l = new QVBoxLayout(g);
-    l->addWidget(edit);
-    return g;
-}
-
 } // namespace
 
-QToolButton* WizardSpeedButton(QWidget* parent, const char* name, const char* caption,
-                               const char* hint) {
+namespace {
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
@@ -57,6 +49,42 @@ QToolButton* WizardSpeedButton(QWidget* parent, const char* name, const char* ca
     h = h.substr(0, h.find('|'));
     b->setToolTip(QString::fromLatin1(h.c_str()));
     return b;
+}
+
+} // namespace
+
+QGroupBox* WizardField(const char* title, QLineEdit*& edit, const char* name, QWidget* parent) {
+    auto* g = new QGroupBox(title, parent);
+    edit = new QLineEdit(g);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    auto* l = new QVBoxLayout(g);
+    l->addWidget(edit);
+    return g;
+}
+
+QPushButton* WizardActionButton(QWidget* parent, QBoxLayout* box, const char* name,
+                                const char* caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    box->addWidget(b);
+    return b;
+}
+
+TWizardSpeedButtons WizardSpeedRow(QWidget* parent, QBoxLayout* top, const char* helpName,
+                                   const char* helpHint) {
+    const TWizardSpeedButtons s{
+        SpeedButton(parent, "sbBlank", "Bl", "Clear screen|"),
+        SpeedButton(parent, "sbRefresh", "Rd", "Clear screen and redraw trace|"),
+        SpeedButton(parent, "sbGenPow", "Pw", "Set generator output power|"),
+        SpeedButton(parent, helpName, "?", helpHint)};
+    auto* row = new QHBoxLayout;
+    for (QToolButton* b : {s.Blank, s.Refresh, s.GenPow, s.Help})
+        row->addWidget(b);
+    row->addStretch(1);
+    top->addLayout(row);
+    return s;
 }
 
 bool GenPowerSettable() {
@@ -80,38 +108,24 @@ TRclF::TRclF(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     auto* top = new QVBoxLayout(this);
-    top->addWidget(Group("LOAD", edLoad, this));
-    top->addWidget(Group("STATUS", edRclStatus, this));
-    top->addWidget(Group("RECOMENDED ACTION", edAction, this));
-    edLoad->setObjectName("edLoad");
-    edRclStatus->setObjectName("edRclStatus");
-    edAction->setObjectName("edAction");
+    top->addWidget(WizardField("LOAD", edLoad, "edLoad", this));
+    top->addWidget(WizardField("STATUS", edRclStatus, "edRclStatus", this));
+    top->addWidget(WizardField("RECOMENDED ACTION", edAction, "edAction", this));
 
     auto* action = new QGroupBox("ACTION", this);
     auto* al = new QVBoxLayout(action);
-    auto button = [this, al](const char* name, const char* caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        al->addWidget(b);
-        return b;
-    };
-    bNxtLoad = button("bNxtLoad", "Ne&xt Load");
-    bNxtPosit = button("bNxtPosit", "Next Sliding Load &Position");
-    bRclSwp = button("bRclSwp", "&Sweep");
-    bFinish = button("bFinish", "&Finish");
-    bAbort = button("bAbort", "&Abort");
+    bNxtLoad = WizardActionButton(this, al, "bNxtLoad", "Ne&xt Load");
+    bNxtPosit = WizardActionButton(this, al, "bNxtPosit", "Next Sliding Load &Position");
+    bRclSwp = WizardActionButton(this, al, "bRclSwp", "&Sweep");
+    bFinish = WizardActionButton(this, al, "bFinish", "&Finish");
+    bAbort = WizardActionButton(this, al, "bAbort", "&Abort");
     top->addWidget(action);
 
-    auto* speed = new QHBoxLayout;
-    sbBlank = WizardSpeedButton(this, "sbBlank", "Bl", "Clear screen|");
-    sbRefresh = WizardSpeedButton(this, "sbRefresh", "Rd", "Clear screen and redraw trace|");
-    sbGenPow = WizardSpeedButton(this, "sbGenPow", "Pw", "Set generator output power|");
-    sbRclHlp = WizardSpeedButton(this, "sbRclHlp", "?", "Recalibration help|");
-    for (QToolButton* b : {sbBlank, sbRefresh, sbGenPow, sbRclHlp})
-        speed->addWidget(b);
-    speed->addStretch(1);
-    top->addLayout(speed);
+    const TWizardSpeedButtons speed = WizardSpeedRow(this, top, "sbRclHlp", "Recalibration help|");
+    sbBlank = speed.Blank;
+    sbRefresh = speed.Refresh;
+    sbGenPow = speed.GenPow;
+    sbRclHlp = speed.Help;
 
     connect(bRclSwp, &QPushButton::clicked, this, &TRclF::bRclSwpClick);
     connect(bNxtLoad, &QPushButton::clicked, this, &TRclF::bNxtLoadClick);

@@ -22,6 +22,10 @@
 
 class QLineEdit;
 class QPushButton;
+class QBoxLayout;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
 class QToolButton;
 class TRflEta;
 
@@ -33,11 +37,21 @@ struct TWizardHooks {
 };
 extern TWizardHooks WizardHooks;
 
-// Shared by the calibration wizards: a speed button with its hint, whether
-// the main generator's output power can be set, the power question, and
-// the help.
-QToolButton* WizardSpeedButton(QWidget* parent, const char* name, const char* caption,
-                               const char* hint);
+// Shared by the calibration wizards: their window parts (a read-only field
+// in its titled box, a button of the ACTION box, the row of speed buttons
+// with the wizard's own help button), whether the main generator's output
+// power can be set, the power question, and the help.
+QGroupBox* WizardField(const char* title, QLineEdit*& edit, const char* name, QWidget* parent);
+QPushButton* WizardActionButton(QWidget* parent, QBoxLayout* box, const char* name,
+                                const char* caption);
+struct TWizardSpeedButtons {
+    QToolButton* Blank;
+    QToolButton* Refresh;
+    QToolButton* GenPow;
+    QToolButton* Help;
+};
+TWizardSpeedButtons WizardSpeedRow(QWidget* parent, QBoxLayout* top, const char* helpName,
+                                   const char* helpHint);
 bool GenPowerSettable();
 void WizardGenPower();
 void WizardHelp(const std::string& keyword);

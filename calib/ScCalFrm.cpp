@@ -31,16 +31,6 @@ template <class T> bool IsActive(const T* m) {
     return m && m->Present && m->Active;
 }
 
-QGroupBox* Group(const char* title, QLineEdit*& edit, const char* name, QWidget* parent) {
-    auto* g = new QGroupBox(title, parent);
-    edit = new QLineEdit(g);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    auto* l = new QVBoxLayout(g);
-    l->addWidget(edit);
-    return g;
-}
-
 const char* const Requirements[5] = {
     "1. Either scalar or spectrum analyzer must be active (but not both).",
     "2. Scalar analyzer power measurement mode must be OFF.",
@@ -71,33 +61,23 @@ TScCalF::TScCalF(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     auto* top = new QVBoxLayout(this);
-    top->addWidget(Group("CALIBRATION TYPE", edCalTyp, "edCalTyp", this));
-    top->addWidget(Group("STATUS", edCalStatus, "edCalStatus", this));
-    top->addWidget(Group("RECOMENDED ACTION", edAction, "edAction", this));
+    top->addWidget(WizardField("CALIBRATION TYPE", edCalTyp, "edCalTyp", this));
+    top->addWidget(WizardField("STATUS", edCalStatus, "edCalStatus", this));
+    top->addWidget(WizardField("RECOMENDED ACTION", edAction, "edAction", this));
 
     auto* action = new QGroupBox("ACTION", this);
     auto* al = new QVBoxLayout(action);
-    auto button = [this, al](const char* name, const char* caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        al->addWidget(b);
-        return b;
-    };
-    bCalSwp = button("bCalSwp", "&Sweep");
-    bFinish = button("bFinish", "&Finish");
-    bAbort = button("bAbort", "&Abort");
+    bCalSwp = WizardActionButton(this, al, "bCalSwp", "&Sweep");
+    bFinish = WizardActionButton(this, al, "bFinish", "&Finish");
+    bAbort = WizardActionButton(this, al, "bAbort", "&Abort");
     top->addWidget(action);
 
-    auto* speed = new QHBoxLayout;
-    sbBlank = WizardSpeedButton(this, "sbBlank", "Bl", "Clear screen|");
-    sbRefresh = WizardSpeedButton(this, "sbRefresh", "Rd", "Clear screen and redraw trace|");
-    sbGenPow = WizardSpeedButton(this, "sbGenPow", "Pw", "Set generator output power|");
-    sbScCalHlp = WizardSpeedButton(this, "sbScCalHlp", "?", "Semivector calibration help|");
-    for (QToolButton* b : {sbBlank, sbRefresh, sbGenPow, sbScCalHlp})
-        speed->addWidget(b);
-    speed->addStretch(1);
-    top->addLayout(speed);
+    const TWizardSpeedButtons speed =
+        WizardSpeedRow(this, top, "sbScCalHlp", "Semivector calibration help|");
+    sbBlank = speed.Blank;
+    sbRefresh = speed.Refresh;
+    sbGenPow = speed.GenPow;
+    sbScCalHlp = speed.Help;
 
     connect(bCalSwp, &QPushButton::clicked, this, &TScCalF::RunCalSweep);
     connect(bFinish, &QPushButton::clicked, this, &TScCalF::bFinishClick);
