@@ -25,6 +25,7 @@
 #include "support/EmuLink.h"
 #include "support/EmuPoints.h"
 #include "support/Near.h"
+#include "support/SixPort.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -58,31 +59,16 @@ long double X(int i) {
     return static_cast<long double>(i) / (NPts - 1);
 }
 
-std::string Num(long double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.6Lf", v);
-    return b;
-}
-long double Round6(long double v) {
-    return std::round(v * 1e6L) / 1e6L;
-}
-
 // --- The reflectometer: calibration point i ----------------------------------------
 
-struct SixPortPoint {
-    std::array<C, 4> q;
-    std::array<long double, 3> a;
+struct SixPortPoint : SixPort::Point {
     C e1, e2, e3; // test-port error terms
 };
 
 SixPortPoint PointAt(int i) {
     const long double x = X(i);
-    const long double mag[4] = {1.6L + 0.2L * x, 2.1L - 0.1L * x, 1.9L + 0.3L * x, 8.0L};
-    const long double deg[4] = {15 + 20 * x, 135 - 10 * x, 255 + 5 * x, 80 + 30 * x};
     SixPortPoint p;
-    for (int k = 0; k < 4; ++k)
-        p.q[k] = std::polar(Round6(mag[k]), Round6(deg[k]) * std::numbers::pi_v<long double> / 180);
-    p.a = {Round6(0.8L + 0.1L * x), Round6(1.1L - 0.2L * x), Round6(0.95L)};
+    static_cast<SixPort::Point&>(p) = SixPort::At(x);
     p.e1 = {0.02L + 0.01L * x, -0.01L};
     p.e2 = {0.05L, 0.03L * x};
     p.e3 = {-0.98L + 0.01L * x, 0.02L};
@@ -90,19 +76,7 @@ SixPortPoint PointAt(int i) {
 }
 
 std::string RflCalText() {
-    std::string s = "! synthetic six-port\r\n$ 1e8 9e8 0 0 0 0 0 0, 0\r\n% E2E/0001\r\n";
-    for (int i = 0; i < NPts; ++i) {
-        const SixPortPoint p = PointAt(i);
-        s += "* " + std::to_string(i) + " " + Num(Hz(i));
-        for (const C& q : p.q)
-            s += " " + Num(std::abs(q));
-        for (const C& q : p.q)
-            s += " " + Num(std::arg(q) * 180 / std::numbers::pi_v<long double>);
-        for (long double a : p.a)
-            s += " " + Num(a);
-        s += " 1\r\n";
-    }
-    return s + "E\r\n";
+    return SixPort::RflCalText("E2E/0001", NPts, Hz);
 }
 
 // The device under test: a series R-L-C, its reflection in the 75-ohm system.
@@ -118,15 +92,7 @@ std::array<int32_t, 4> DetectorCounts(int i, C gamma75) {
     const C g50 = (z - 50.0L) / (z + 50.0L);
     const SixPortPoint p = PointAt(i);
     const C gm = (g50 * p.e3 - p.e1) / (g50 * p.e2 - 1.0L); // before the test port
-    const C w = -1.0L / p.q[3];
-    std::array<int32_t, 4> c{};
-    auto count = [](long double volts) {
-        return static_cast<int32_t>(std::llround(volts * CountsPerVolt));
-    };
-    for (int k = 0; k < 3; ++k)
-        c[k] = count(Scale * std::norm(gm - p.q[k]) / p.a[k]);
-    c[3] = count(Scale * std::norm(1.0L + w * gm));
-    return c;
+    return SixPort::DetectorCounts(p, gm, Scale);
 }
 
 // --- The scalar analyzer ----------------------------------------------------------

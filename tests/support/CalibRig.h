@@ -23,6 +23,7 @@
 #include "core/gen_m.h"
 #include "support/EmuLink.h"
 #include "support/EmuPoints.h"
+#include "support/SixPort.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -64,55 +65,13 @@ struct CalibRig {
     long double Hz(int i) const { return 100e6L + 800e6L * i / (n - 1); }
     long double X(int i) const { return static_cast<long double>(i) / (n - 1); }
 
-    static std::string Num(long double v) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.6Lf", v);
-        return b;
-    }
-    static long double Round6(long double v) { return std::round(v * 1e6L) / 1e6L; }
-
-    struct SixPortPoint {
-        std::array<C, 4> q;
-        std::array<long double, 3> a;
-    };
-    SixPortPoint PointAt(int i) const {
-        const long double x = X(i);
-        const long double mag[4] = {1.6L + 0.2L * x, 2.1L - 0.1L * x, 1.9L + 0.3L * x, 8.0L};
-        const long double deg[4] = {15 + 20 * x, 135 - 10 * x, 255 + 5 * x, 80 + 30 * x};
-        SixPortPoint p;
-        for (int k = 0; k < 4; ++k)
-            p.q[k] =
-                std::polar(Round6(mag[k]), Round6(deg[k]) * std::numbers::pi_v<long double> / 180);
-        p.a = {Round6(0.8L + 0.1L * x), Round6(1.1L - 0.2L * x), Round6(0.95L)};
-        return p;
-    }
+    SixPort::Point PointAt(int i) const { return SixPort::At(X(i)); }
     std::string RflCalText() const {
-        std::string s = "! synthetic six-port\r\n$ 1e8 9e8 0 0 0 0 0 0, 0\r\n% CAL/0001\r\n";
-        for (int i = 0; i < n; ++i) {
-            const SixPortPoint p = PointAt(i);
-            s += "* " + std::to_string(i) + " " + Num(Hz(i));
-            for (const C& q : p.q)
-                s += " " + Num(std::abs(q));
-            for (const C& q : p.q)
-                s += " " + Num(std::arg(q) * 180 / std::numbers::pi_v<long double>);
-            for (long double a : p.a)
-                s += " " + Num(a);
-            s += " 1\r\n";
-        }
-        return s + "E\r\n";
+        return SixPort::RflCalText("CAL/0001", n, [this](int i) { return Hz(i); });
     }
     // Counts of the four detectors when the master-calibrated port sees gm.
     std::array<int32_t, 4> DetectorCounts(int i, C gm) const {
-        const SixPortPoint p = PointAt(i);
-        const C w = -1.0L / p.q[3];
-        std::array<int32_t, 4> c{};
-        auto count = [](long double volts) {
-            return static_cast<int32_t>(std::llround(volts * CountsPerVolt));
-        };
-        for (int k = 0; k < 3; ++k)
-            c[k] = count(Scale * std::norm(gm - p.q[k]) / p.a[k]);
-        c[3] = count(Scale * std::norm(1.0L + w * gm));
-        return c;
+        return SixPort::DetectorCounts(PointAt(i), gm, Scale);
     }
     // Detector volts for a level of `db` at the scalar detector, through its law.
     static long double LawVolts(const TDetLaw& law, long double db) {
