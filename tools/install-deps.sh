@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and benchmarking need.
 # Runs as root, or through sudo otherwise. Installs nothing from elsewhere.
+# The X server and the desktop's font are for the tests of what a real screen
+# shows, measured with the font users have.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()

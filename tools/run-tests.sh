@@ -6,4 +6,6 @@ bash "$here/tools/install-deps.sh"
 bash "$here/tools/build.sh"
 cd "${BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+# Most tests draw offscreen; those labelled x11 use this X server's screen.
+xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300
