@@ -11,6 +11,7 @@
 #include "core/RecIO.h"
 #include "core/TauxD.h"
 #include "core/TmerD.h"
+#include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "ui/Displ.h"
 #include "ui/GrD.h"
@@ -1389,6 +1390,8 @@ int32_t DecodeTdrFile(const uint8_t* data, std::size_t size, TTdrFileData& d) {
     return identified ? 0 : 1;
 }
 
+std::string TdrRecoveryPath() { return UserDir + TdrRecoveryFile; }
+
 bool TTdr::SaveLoad(int32_t mode, bool autoRun, bool nonInteractive, bool& cancelled) {
     cancelled = false;
     const bool interactive = !autoRun && !nonInteractive;
@@ -1403,7 +1406,7 @@ bool TTdr::SaveLoad(int32_t mode, bool autoRun, bool nonInteractive, bool& cance
             }
             TdrPath = path;
         } else {
-            path = TdrRecoveryFile;
+            path = TdrRecoveryPath();
         }
         std::string comment;
         if (autoRun) {
@@ -1435,7 +1438,7 @@ bool TTdr::SaveLoad(int32_t mode, bool autoRun, bool nonInteractive, bool& cance
     if (mode != 1)
         return false;
 
-    std::string path = TdrRecoveryFile;
+    std::string path = TdrRecoveryPath();
     if (interactive) {
         if (!ExecuteFileDialog(TdrDialog(TdrPath, false), path)) {
             cancelled = true;

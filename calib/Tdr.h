@@ -283,7 +283,7 @@ class TTdr : public TAdam {
 
     // mode 0 saves, 1 loads the spectrum with grid settings, date and
     // comment. autoRun: the automatic run's output file and comment;
-    // nonInteractive: "$$$.TDR" in the current folder; otherwise a dialog
+    // nonInteractive: the recovery file in the user folder; otherwise a dialog
     // (cancelled set when it was). A load is checked whole before anything
     // changes: a file without the right identification, with a damaged
     // record, or that cannot be read changes nothing. True on success.
@@ -407,6 +407,10 @@ int32_t ShowTdrArraySizes();
 inline constexpr int32_t TdrRecSize = 11;
 inline constexpr const char* TdrFileId = "TDRFILE2";
 inline constexpr const char* TdrRecoveryFile = "$$$.TDR";
+// The recovery file lives in the user folder: the folder the program was
+// started from may be read-only (a desktop launcher starts in "/") or be
+// whatever folder the user's shell was in.
+std::string TdrRecoveryPath();
 
 struct TTdrFileData {
     std::string DateText; // at most 24 characters

@@ -2,6 +2,7 @@
 // saving the same bytes, rejected files that change nothing, and recovery.
 
 #include "core/RecIO.h"
+#include "core/WinDirs.h"
 
 #include "support/Near.h"
 #include "support/PromptScript.h"
@@ -95,12 +96,17 @@ std::vector<uint8_t> Read(const QString& path) {
 struct TdrFile : ::testing::Test {
     QTemporaryDir dir;
     QString old = QDir::currentPath();
+    std::string oldUserDir = UserDir;
     TdrRig r{1000, 300000000, 2048, 1000};
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QDir::setCurrent(dir.path());
+        UserDir = dir.path().toStdString() + "/";
     }
-    void TearDown() override { QDir::setCurrent(old); }
+    void TearDown() override {
+        QDir::setCurrent(old);
+        UserDir = oldUserDir;
+    }
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
 };
 

@@ -10,6 +10,7 @@
 #include "calib/TauxD.h"
 #include "core/Kuf.h"
 #include "core/TmerD.h"
+#include "core/WinDirs.h"
 #include "ui/GrD.h"
 #include "ui/TauxD.h"
 #include "ui/TmerD.h"
@@ -38,16 +39,19 @@ void Plan(TdrRig& r) {
     r.tdr.ValidF = true;
 }
 
-// A rig with the hooks installed, in a folder of its own (the recovery file
-// goes to the current folder).
+// A rig with the hooks installed and a user folder of its own, started from
+// a folder nobody may write to (as a desktop launcher starts the program in
+// "/"; /proc refuses even root).
 struct TdrWiring : ::testing::Test {
     QTemporaryDir dir;
     QString old = QDir::currentPath();
+    std::string oldUserDir = UserDir;
     TdrRig r;
     int32_t* ownColumns = nullptr;
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QDir::setCurrent(dir.path());
+        ASSERT_TRUE(QDir::setCurrent("/proc"));
+        UserDir = dir.path().toStdString() + "/";
         if (!TraceScreenX) {
             AllocGraphXBuffer();
             ownColumns = TraceScreenX;
@@ -57,6 +61,7 @@ struct TdrWiring : ::testing::Test {
     }
     void TearDown() override {
         QDir::setCurrent(old);
+        UserDir = oldUserDir;
         if (ownColumns)
             FreeGraphXBuffer();
         DisplayHooks = TDisplayHooks{};
@@ -66,6 +71,7 @@ struct TdrWiring : ::testing::Test {
         TdrModeHooks = TTdrModeHooks{};
         SetShownPoints(0);
     }
+    bool RecoveryFileWritten() const { return QFile::exists(dir.filePath("$$$.TDR")); }
     // One-way nanoseconds of FFT index n.
     Extended Ns(int32_t n) const { return n * r.tdr.BinTime / 2e-9L; }
 };
@@ -97,12 +103,12 @@ TEST_F(TdrWiring, EachSweepIsTransformedAndShownAndTheRunKeepsItsResult) {
             ASSERT_TRUE(NearAbs(r.tdr.ResRe[n], fresh.tdr.ResRe[n], 1e-18L)) << n;
     }
     EXPECT_TRUE(script.Prompts().empty());
-    EXPECT_FALSE(QFile::exists("$$$.TDR"));
+    EXPECT_FALSE(RecoveryFileWritten());
 
     SweepHooks.TdrRunEnded();
     EXPECT_EQ(r.tdr.SaveRe, r.tdr.SpecRe);
     EXPECT_EQ(r.tdr.SaveIm, r.tdr.SpecIm);
-    ASSERT_TRUE(QFile::exists("$$$.TDR"));
+    ASSERT_TRUE(RecoveryFileWritten());
     // The recovery file brings the same spectrum back.
     const auto spec = r.tdr.SpecRe;
     std::fill(r.tdr.SpecRe.begin(), r.tdr.SpecRe.end(), Extended{0});
@@ -128,7 +134,7 @@ TEST_F(TdrWiring, ErrorsOfARunAreShownOnceAndLeaveNoData) {
         ASSERT_EQ(script.Of(PromptScript::Kind::Message).size(), 1u);
         EXPECT_EQ(script.Prompts()[0].text, r.tdr.ErrorMessage(71));
         SweepHooks.TdrRunEnded();
-        EXPECT_FALSE(QFile::exists("$$$.TDR"));
+        EXPECT_FALSE(RecoveryFileWritten());
     }
     {
         PromptScript script;
@@ -191,7 +197,7 @@ TEST_F(TdrWiring, RecoverShowsTheRestoredResultAndWritesTheRecoveryFile) {
     EXPECT_TRUE(r.tdr.ValidC);
     EXPECT_EQ(ShownPoints, r.tdr.XCount);
     EXPECT_TRUE(NearAbs(DisplObj->YValues[60], 300, 1e-12L));
-    EXPECT_TRUE(QFile::exists("$$$.TDR"));
+    EXPECT_TRUE(RecoveryFileWritten());
     EXPECT_TRUE(script.Prompts().empty());
 }
 

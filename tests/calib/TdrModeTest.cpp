@@ -3,6 +3,7 @@
 
 #include "calib/TauxD.h"
 #include "core/Spe_m.h"
+#include "core/WinDirs.h"
 
 #include "support/PromptScript.h"
 #include "support/TdrRig.h"
@@ -70,7 +71,9 @@ TEST(TdrMode, EnteringSwitchesTheAnalyzersOffAndShowsTheTdrType) {
 TEST(TdrMode, LoadingFinishesWithTheRecoveryFileOrReportsTheFault) {
     QTemporaryDir dir;
     const QString old = QDir::currentPath();
+    const std::string oldUserDir = UserDir;
     QDir::setCurrent(dir.path());
+    UserDir = dir.path().toStdString() + "/";
     {
         TdrRig r;
         // The band a saved file brings back unchanged.
@@ -107,6 +110,7 @@ TEST(TdrMode, LoadingFinishesWithTheRecoveryFileOrReportsTheFault) {
         EXPECT_FALSE(r.tdr.UseFileInfo);
     }
     QDir::setCurrent(old);
+    UserDir = oldUserDir;
 }
 
 } // namespace

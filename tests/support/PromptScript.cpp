@@ -34,6 +34,17 @@ unsigned OfferedButtons(unsigned buttons) {
 
 } // namespace
 
+PromptScript::Answer PromptScript::MakeAnswer(bool isInput, bool isFile, int result,
+                                              const std::string& text, int filterIndex) {
+    Answer a;
+    a.isInput = isInput;
+    a.isFile = isFile;
+    a.result = result;
+    a.text = text;
+    a.filterIndex = filterIndex;
+    return a;
+}
+
 PromptScript::PromptScript() : previous_(&PromptHandler()) {
     SetPromptHandler(this);
 }
@@ -43,44 +54,44 @@ PromptScript::~PromptScript() {
 }
 
 PromptScript& PromptScript::Text(const std::string& answer) {
-    answers_.push_back({true, false, mrOk, answer});
+    answers_.push_back(MakeAnswer(true, false, mrOk, answer));
     return *this;
 }
 
 PromptScript& PromptScript::CancelInput() {
-    answers_.push_back({true, false, mrCancel, {}});
+    answers_.push_back(MakeAnswer(true, false, mrCancel, {}));
     return *this;
 }
 
 PromptScript& PromptScript::Button(int modalResult) {
-    answers_.push_back({false, false, modalResult, {}});
+    answers_.push_back(MakeAnswer(false, false, modalResult, {}));
     return *this;
 }
 
 PromptScript& PromptScript::File(const std::string& path) {
-    answers_.push_back({false, true, mrOk, path});
+    answers_.push_back(MakeAnswer(false, true, mrOk, path));
     return *this;
 }
 
 PromptScript& PromptScript::File(const std::string& path, int filterIndex) {
-    answers_.push_back({false, true, mrOk, path, filterIndex});
+    answers_.push_back(MakeAnswer(false, true, mrOk, path, filterIndex));
     return *this;
 }
 
 PromptScript& PromptScript::CancelFile() {
-    answers_.push_back({false, true, mrCancel, {}});
+    answers_.push_back(MakeAnswer(false, true, mrCancel, {}));
     return *this;
 }
 
 PromptScript& PromptScript::Files(const std::vector<std::string>& paths) {
-    Answer a{false, true, mrOk, paths.empty() ? std::string() : paths.front()};
+    Answer a = MakeAnswer(false, true, mrOk, paths.empty() ? std::string() : paths.front());
     a.files = paths;
     answers_.push_back(a);
     return *this;
 }
 
 PromptScript& PromptScript::Colour(uint32_t colour) {
-    Answer a{false, false, mrOk, {}};
+    Answer a = MakeAnswer(false, false, mrOk, {});
     a.dialog = Dlg::Colour;
     a.colour = colour;
     answers_.push_back(a);
@@ -88,14 +99,14 @@ PromptScript& PromptScript::Colour(uint32_t colour) {
 }
 
 PromptScript& PromptScript::CancelColour() {
-    Answer a{false, false, mrCancel, {}};
+    Answer a = MakeAnswer(false, false, mrCancel, {});
     a.dialog = Dlg::Colour;
     answers_.push_back(a);
     return *this;
 }
 
 PromptScript& PromptScript::Font(const TFontRec& font) {
-    Answer a{false, false, mrOk, {}};
+    Answer a = MakeAnswer(false, false, mrOk, {});
     a.dialog = Dlg::Font;
     a.font = font;
     answers_.push_back(a);
@@ -103,7 +114,7 @@ PromptScript& PromptScript::Font(const TFontRec& font) {
 }
 
 PromptScript& PromptScript::CancelFont() {
-    Answer a{false, false, mrCancel, {}};
+    Answer a = MakeAnswer(false, false, mrCancel, {});
     a.dialog = Dlg::Font;
     answers_.push_back(a);
     return *this;

@@ -108,6 +108,8 @@ class PromptScript final : public TPromptHandler {
         TFontRec font;
         std::vector<std::string> files; // several files chosen
     };
+    static Answer MakeAnswer(bool isInput, bool isFile, int result, const std::string& text,
+                             int filterIndex = 0);
     std::deque<Answer> answers_;
     std::vector<Prompt> prompts_;
     TPromptHandler* previous_ = nullptr;
