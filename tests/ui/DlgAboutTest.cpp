@@ -61,8 +61,9 @@ TEST(AboutBox, CompositionServerLineAndRecommendation) {
             k.Skalar->Present = c.modules;
         if (k.Refl)
             k.Refl->CalOK = c.modules;
-        if (c.modules)
+        if (c.modules) {
             ASSERT_TRUE(k.Gen[0] && k.Gen[1] && k.Spe && k.Skalar && k.Skalar->Det && k.Refl);
+        }
 
         TDlgAbou box;
         box.SetBestSrvNum(29);

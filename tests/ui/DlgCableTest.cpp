@@ -53,7 +53,7 @@ TEST_F(DlgCableTest, LossFactorFinder) {
     struct Case {
         const char *lo, *hi, *a1, *a2;
         const char* message; // nullptr: accepted
-        Extended kc, kd;
+        Extended kc = 0, kd = 0;
     };
     const std::vector<Case> cases = {
         {"100", "400", "1", "2", nullptr, 0.1e-3L * Ln10Over20, 0},

@@ -634,7 +634,7 @@ TEST_F(StatWindow, TdrAndCableRowClicksChangeWhatTheRowShows) {
         std::function<void()> before;
         std::function<void(PromptScript&)> answer;
         Row want; // value up to its first "  (" (the band rows' bin edge)
-        std::vector<std::string> steps;
+        std::vector<std::string> steps = {};
     };
     const std::vector<Case> cases = {
         {"band start",
