@@ -7,6 +7,7 @@
 #include "ProgramStart.h"
 
 #include "core/Kuf.h"
+#include "ui/Displ.h"
 #include "ui/MrkD.h"
 #include "ui/MrkFrm.h"
 #include "ui/TmerD.h"
@@ -30,6 +31,16 @@ namespace {
 
 class MarkersWindowProgram : public ProgramStartTest {
   protected:
+    // A time-domain sweep leaves its recovery file in the current folder.
+    void SetUp() override {
+        ProgramStartTest::SetUp();
+        savedCwd_ = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(home.Path()));
+    }
+    void TearDown() override {
+        QDir::setCurrent(savedCwd_);
+        ProgramStartTest::TearDown();
+    }
     // The program started, the markers window shown, one sweep measured and
     // all markers switched on, as from the menus.
     void StartWithAllMarkers() {
@@ -108,6 +119,20 @@ class MarkersWindowProgram : public ProgramStartTest {
             MrkForm->SetInfoVisible(false);
         }
         WriteMarkersPicture("markers-window-nine");
+
+        // The time-domain charts: each Y type on each X axis of the TDR menu.
+        Use("TDR2");
+        ASSERT_TRUE(DisplObj->IsTdrDisplay());
+        SweepOnce();
+        for (const char* y : {"True1", "Abs1", "LogMag1", "Vswr1"})
+            for (const char* x : {"miTime", "miAirDist", "miLineDist"}) {
+                Use(y);
+                Use(x);
+                if (!MrkSet.IsOn[TypMrkMax])
+                    Use("AllMrkOn");
+                CheckNineMarkersShowWhole(std::string("TDR ") + y + " " + x);
+            }
+        WriteMarkersPicture("markers-window-nine-tdr");
     }
     // The markers window as the screen shows it on X, as the widget draws
     // itself elsewhere.
@@ -171,6 +196,9 @@ class MarkersWindowProgram : public ProgramStartTest {
         QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, at);
         CheckEveryTextShowsWhole(info);
     }
+
+  private:
+    QString savedCwd_;
 };
 
 using MarkersWindowFit = MarkersWindowProgram;
