@@ -256,6 +256,16 @@ TResonForm::TResonForm(TForm1* form, QWidget* parent)
     udSmooth->setValue(7);
     connect(udSmooth, &QSpinBox::valueChanged, this,
             [this](int v) { edSmooth->setText(QString::number(v)); });
+    // The arrows step from what the box shows, however it got there (typed,
+    // read from the layout file, rewritten by the evaluation).
+    connect(edSmooth, &QLineEdit::textChanged, this, [this](const QString& text) {
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        const QSignalBlocker block(udSmooth);
+        udSmooth->setValue(std::clamp(v, udSmooth->minimum(), udSmooth->maximum()));
+    });
     m->addWidget(cbMethod, 0, 0, 1, 2);
     m->addWidget(new QLabel("dB for method", this), 1, 0);
     m->addWidget(edDbForS, 1, 1);

@@ -16,12 +16,14 @@
 #include "ui/TmerD.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -82,9 +84,30 @@ void SetCellText(QTableWidget* t, int row, int col, const QString& text, bool fi
         it->setText(text);
 }
 
+// Room the grid takes around a cell's text as the item view draws it: the
+// text margin on both sides and the grid line at the cell's far edge.
+int CellPadding(const QTableWidget* t) {
+    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    return 2 * margin + (t->showGrid() ? 1 : 0);
+}
+
+// Width of column `col` of `t`: its sample text and every text in it, each
+// with a pixel to spare on either side.
+int ColumnWidth(const QTableWidget* t, int col, const std::string& sample) {
+    const QFontMetrics fm(t->font());
+    int w = fm.horizontalAdvance(Latin(sample));
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (const QTableWidgetItem* it = t->item(r, col))
+            w = std::max(w, fm.horizontalAdvance(it->text()));
+    return w + 2 + CellPadding(t);
+}
+
 void SetupGrid(QTableWidget* t) {
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
+    // Rows and columns take the sizes fitted to the font, however small.
+    t->horizontalHeader()->setMinimumSectionSize(1);
+    t->verticalHeader()->setMinimumSectionSize(1);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setFrameShape(QFrame::NoFrame);
@@ -185,6 +208,7 @@ TMrkForm::TMrkForm(QWidget* parent)
     sgMrkInfo->setColumnCount(1);
     sgMrk->viewport()->installEventFilter(this);
     sgMrkInfo->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TMrkForm::FocusChanged);
 
     pmMarkers = new QMenu(this);
     pmMarkers->setObjectName("pmMarkers");
@@ -251,6 +275,9 @@ TMrkForm::TMrkForm(QWidget* parent)
 }
 
 TMrkForm::~TMrkForm() {
+    // The grids go after this part of the window; their focus leaving must
+    // not come back here.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (MrkForm == this)
         MrkForm = nullptr;
 }
@@ -323,7 +350,7 @@ void TMrkForm::ShowTable() {
             SetCellText(sgMrk, r, c, Latin(t.Cell(c, r)), r == 0 || c == 0);
     InfoRows(rows);
     ApplyCaption();
-    if (shape || titles_ != t.Cells[0])
+    if (shape || titles_ != t.Cells[0] || !TextsFit())
         FitSizes();
 }
 
@@ -333,33 +360,54 @@ void TMrkForm::ApplyCaption() {
         setWindowTitle(caption);
 }
 
+bool TMrkForm::TextsFit() const {
+    std::string sample;
+    for (int c = 0; c < sgMrk->columnCount(); ++c) {
+        ColumnSampleText(c, sample);
+        if (ColumnWidth(sgMrk, c, sample) > sgMrk->columnWidth(c))
+            return false;
+    }
+    const QFontMetrics fm(sgMrkInfo->font());
+    for (int r = 1; r < sgMrkInfo->rowCount(); ++r)
+        if (const QTableWidgetItem* it = sgMrkInfo->item(r, 0))
+            if (fm.horizontalAdvance(it->text() + "_") + CellPadding(sgMrkInfo) >
+                sgMrkInfo->columnWidth(0))
+                return false;
+    return true;
+}
+
 void TMrkForm::FitSizes() {
     titles_ = MrkTable.Cells[0];
     const QFontMetrics fm(sgMrk->font());
     const int rowH = fm.height() + 3;
     const int rows = sgMrk->rowCount();
-    for (int r = 0; r < rows; ++r) {
-        sgMrk->setRowHeight(r, rowH);
-        if (r < sgMrkInfo->rowCount())
-            sgMrkInfo->setRowHeight(r, rowH);
+    for (QTableWidget* t : {sgMrk, sgMrkInfo}) {
+        t->verticalHeader()->setDefaultSectionSize(rowH);
+        for (int r = 0; r < t->rowCount(); ++r)
+            t->setRowHeight(r, rowH);
     }
+    // The sample texts are made to be the widest a column shows, yet a
+    // title or a reading can be wider (a title with no sample of its own,
+    // a long frequency); no text is cut short.
     std::string sample;
     int width = 0;
     for (int c = 0; c < sgMrk->columnCount(); ++c) {
         ColumnSampleText(c, sample);
-        const int w = fm.horizontalAdvance(Latin(sample)) + 2;
+        const int w = ColumnWidth(sgMrk, c, sample);
         sgMrk->setColumnWidth(c, w);
         width += w;
     }
     const int height = rows * rowH;
     sgMrk->setGeometry(0, 0, width, height);
+    // Typed text keeps a character's room for the cursor.
     int info = 2 * fm.horizontalAdvance("Info");
     for (int r = 1; r < sgMrkInfo->rowCount(); ++r)
-        info = std::max(info,
-                        fm.horizontalAdvance(Latin(InfoTexts[static_cast<std::size_t>(r)] + "_")));
+        if (const QTableWidgetItem* it = sgMrkInfo->item(r, 0))
+            info = std::max(info, fm.horizontalAdvance(it->text() + "_"));
+    info += CellPadding(sgMrkInfo);
     sgMrkInfo->setColumnWidth(0, info);
-    sgMrkInfo->setGeometry(width - 2, 0, info, height);
-    const int client = InfoVisible() ? width + info - 2 : width;
+    sgMrkInfo->setGeometry(width, 0, info, height);
+    const int client = InfoVisible() ? width + info : width;
     setFixedSize(client, height);
 }
 
@@ -425,13 +473,45 @@ bool TMrkForm::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     } else if (watched == sgMrkInfo) {
-        if (e->type() == QEvent::FocusIn) {
+        if (e->type() == QEvent::FocusIn)
             sgMrk->clearSelection();
-        } else if (e->type() == QEvent::FocusOut) {
-            FitSizes();
-        }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void TMrkForm::FocusChanged(QWidget* old, QWidget* now) {
+    const auto inInfo = [this](const QWidget* w) {
+        return w && (w == sgMrkInfo || sgMrkInfo->isAncestorOf(w));
+    };
+    // The editor of a cell is part of the Info grid; only leaving the grid
+    // counts.
+    if (!inInfo(old) || inInfo(now))
+        return;
+    FitSizes();
+    // Focus that stays in this window goes back to the main window; a
+    // click into another window keeps it there.
+    if (now && now->window() == this && Form1) {
+        Form1->activateWindow();
+        Form1->setFocus();
+    }
+}
+
+void TMrkForm::FocusInfo() {
+    if (!isVisible())
+        show();
+    SetInfoVisible(true);
+    // The first marker's row; the title row takes no text.
+    int row = 1;
+    for (int n = 1; n <= TypMrkMax; ++n)
+        if (MrkSet.IsOn[n] && MrkTable.Riad[n] > 0) {
+            row = MrkTable.Riad[n];
+            break;
+        }
+    row = std::min(row, sgMrkInfo->rowCount() - 1);
+    raise();
+    activateWindow();
+    sgMrkInfo->setFocus();
+    sgMrkInfo->setCurrentCell(row, 0);
 }
 
 void TMrkForm::changeEvent(QEvent* e) {

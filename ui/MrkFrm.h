@@ -66,6 +66,9 @@ class TMrkForm : public QWidget {
     void PopupOpening();
     bool InfoVisible() const;
     void SetInfoVisible(bool visible);
+    // The Info column shown (the window refitted) and the focus in the Info
+    // cell of the first marker's row, so that typing goes there.
+    void FocusInfo();
     // The table's font; both grids take it.
     void SetTableFont(const QFont& font);
 
@@ -86,7 +89,12 @@ class TMrkForm : public QWidget {
 
   private:
     void Released(int col, int row);
+    // Leaving the Info grid refits the widths and, unless the focus went to
+    // another window, gives it back to the main window.
+    void FocusChanged(QWidget* old, QWidget* now);
     void InfoRows(int rows);
+    // Every text of the table fits its column as it is now.
+    bool TextsFit() const;
     void ApplyCaption();
 
     // Titles the sizes were last fitted to.

@@ -143,13 +143,8 @@ void InstallWindowCommands(TForm1& form) {
         f->setFocus();
     });
     form.SetCommand("miFocusToMrkClick", [](QAction*) {
-        if (!MrkForm)
-            return;
-        if (!MrkForm->isVisible())
-            MrkForm->show();
-        MrkForm->sgMrkInfo->setVisible(true);
-        MrkForm->activateWindow();
-        MrkForm->sgMrkInfo->setFocus();
+        if (MrkForm)
+            MrkForm->FocusInfo();
     });
     form.SetCommand("ViewMemoClick", [](QAction*) { Toggle(MemoForm); });
     form.SetCommand("FocusMemoClick", [](QAction*) {

@@ -22,9 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +269,77 @@ TEST_F(ResonFrmTest, AdvancedSmoothingTextIsReadAsANumber) {
         form->edSmooth->setText(typed);
         form->FindReson();
         EXPECT_EQ(form->edSmooth->text().toStdString(), shown);
+    }
+}
+
+// The smoothing arrows step from the number the box shows, whichever way it
+// came there: the layout file, typing, or the Advanced method rewriting it.
+TEST_F(ResonFrmTest, SmoothingArrowsStepFromTheBox) {
+    Fill({Shape::Peak, 500, 0.5L});
+    form->show();
+    QSpinBox* ud = form->udSmooth;
+    QLineEdit* ed = form->edSmooth;
+    const auto clickArrow = [ud](QStyle::SubControl arrow) {
+        QStyleOptionSpinBox opt;
+        opt.initFrom(ud);
+        opt.subControls = QStyle::SC_All;
+        opt.buttonSymbols = ud->buttonSymbols();
+        opt.frame = ud->hasFrame();
+        opt.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect r = ud->style()->subControlRect(QStyle::CC_SpinBox, &opt, arrow, ud);
+        QTest::mouseClick(ud, Qt::LeftButton, {}, r.center());
+    };
+    const auto type = [ed](const char* text) {
+        ed->setFocus();
+        ed->selectAll();
+        QTest::keyClick(ed, Qt::Key_Backspace);
+        QTest::keyClicks(ed, text);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> fill;
+        const char* up;   // after the up arrow is clicked
+        const char* down; // after that, the Down key in the arrows
+    };
+    const Case cases[] = {
+        {"layout file",
+         [this] {
+             TIniFile ini;
+             ini.WriteString("ResonForm", "SmooWin", "20");
+             form->ReadStp(ini);
+         },
+         "21", "20"},
+        {"typed", [&] { type("20"); }, "21", "20"},
+        {"typed twice",
+         [&] {
+             type("5");
+             type("42");
+         },
+         "43", "42"},
+        {"rewritten from letters",
+         [&] {
+             type("abc");
+             form->FindReson();
+         },
+         "1", "0"},
+        {"rewritten from too many",
+         [&] {
+             type("250");
+             form->FindReson();
+         },
+         "100", "99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Method(3);
+        // The arrows at some other number first.
+        ud->setValue(7);
+        c.fill();
+        clickArrow(QStyle::SC_SpinBoxUp);
+        EXPECT_EQ(ed->text().toStdString(), c.up);
+        ud->setFocus();
+        QTest::keyClick(ud, Qt::Key_Down);
+        EXPECT_EQ(ed->text().toStdString(), c.down);
     }
 }
 
