@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building, testing and benchmarking need.
 # Runs as root, or through sudo otherwise. Installs nothing from elsewhere.
 # The X server and the desktop's font are for the tests of what a real screen
-# shows, measured with the font users have.
+# shows, measured with the font users have; xdotool finds and answers the
+# windows of programs those tests start.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool
 )
 
 missing=()

@@ -111,6 +111,9 @@ void CopyFolderFiles(const QString& source, const QString& target) {
 
 } // namespace
 
+// The first copy answers every caller at once whether its main window is
+// there ('1') or not yet ('0'), and brings the window to the front when the
+// caller then asks for it ('R'), after its user has read the box.
 bool CheckSingleInstance() {
     InstanceLock = std::make_unique<QLockFile>(QString::fromLocal8Bit(UserDir.c_str()) + "." +
                                                Edition::ProgramWord + ".lock");
@@ -122,28 +125,43 @@ bool CheckSingleInstance() {
         QObject::connect(InstanceServer, &QLocalServer::newConnection, [] {
             while (QLocalSocket* s = InstanceServer->nextPendingConnection()) {
                 QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                if (Form1) {
-                    if (Form1->isMinimized())
-                        Form1->showNormal();
-                    Form1->raise();
-                    Form1->activateWindow();
-                    // The asking copy tells "found" only when a window came up.
-                    s->write("1");
+                QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
+                    if (!s->readAll().contains('R'))
+                        return;
+                    if (Form1) {
+                        if (Form1->isMinimized())
+                            Form1->showNormal();
+                        Form1->raise();
+                        Form1->activateWindow();
+                    }
+                    s->write("R");
                     s->flush();
-                }
-                s->disconnectFromServer();
+                    s->disconnectFromServer();
+                });
+                s->write(Form1 ? "1" : "0");
+                s->flush();
             }
         });
         return false;
     }
     QLocalSocket s;
     s.connectToServer(ServerName());
-    const bool found =
-        s.waitForConnected(2000) && (s.bytesAvailable() > 0 || s.waitForReadyRead(5000));
+    const bool found = s.waitForConnected(2000) &&
+                       (s.bytesAvailable() > 0 || s.waitForReadyRead(5000)) && s.read(1) == "1";
     const std::string word = Edition::ProgramWord;
-    std::fprintf(
-        stderr, "%s\n",
-        (found ? word + " is already running!!!" : "Application " + word + " not found").c_str());
+    // Through the prompt layer: a box for a user, a line on standard error
+    // in an unattended run.
+    if (found)
+        MessageDlg(word + " is already running!!!", TMsgDlgType::Warning, mbOK);
+    else
+        MessageDlg("Application " + word + " not found", TMsgDlgType::Information, mbOK);
+    if (found && s.state() == QLocalSocket::ConnectedState) {
+        s.write("R");
+        s.flush();
+        // Ends when the other copy has come up (or has gone).
+        if (s.bytesAvailable() == 0)
+            s.waitForReadyRead(5000);
+    }
     return true;
 }
 
@@ -397,18 +415,20 @@ int RunProgram(int argc, char** argv) {
         return 2;
     }
     UserDir = dir;
-    if (CheckSingleInstance()) {
-        FreeGlobals();
-        return 1;
-    }
-    const std::string exeDir = GetExeDir();
-    if (made == ProfileDirCreated)
-        CopyDefaultFiles(exeDir);
+    // Whether a person is there to read the second copy's box.
     ParseCommandLine(params);
     if (AutoRun)
         InstallAutoRunPrompts();
     else
         InstallUiPrompts();
+    if (CheckSingleInstance()) {
+        FreeGlobals();
+        return 1;
+    }
+    const std::string exeDir = GetExeDir();
+    // Also into a folder the user made before the first start (to set the
+    // port, say): a default file that is missing comes, none is replaced.
+    CopyDefaultFiles(exeDir);
     int status = 0;
     TForm1* form = OpenMainWindow(exeDir, !params.empty(), status);
     if (!form) {

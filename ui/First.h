@@ -15,9 +15,11 @@ class TForm1;
 // run failed or the program could not start).
 int RunProgram(int argc, char** argv);
 
-// True when another copy runs for this user; that copy is asked to come to
-// the front. The first copy keeps its lock and its local server for the
-// life of the process.
+// True when another copy runs for this user. This copy then tells so
+// through the prompt layer (a warning that it is already running, or the
+// information that its window was not found) and, after that, asks the
+// other copy to bring its window to the front. The first copy keeps its
+// lock and its local server for the life of the process.
 bool CheckSingleInstance();
 
 // Installs the program's commands and the hooks between its units on the
@@ -32,7 +34,8 @@ void InstallProgramCommands(TForm1& form, const std::string& exeDir);
 TForm1* OpenMainWindow(const std::string& exeDir, bool hadParams, int& status);
 
 // Copies the default files from the program folder into the user folder,
-// never replacing a file; failures are skipped.
+// each one that is missing there, never replacing a file; failures are
+// skipped.
 void CopyDefaultFiles(const std::string& exeDir);
 
 // Makes one window of the program block's list on the main window and

@@ -197,6 +197,48 @@ TEST_F(SelvikProcess, AutomaticRunWritesWhatTheInstrumentMeasured) {
     }
 }
 
+// A user folder made before the first start, as by a user who sets the port
+// first: it holds the port settings and no instrument configuration yet, so
+// this start-up ends without a measuring function. The start-up has brought
+// every default file that was missing, for the next start, and replaced none.
+TEST_F(SelvikProcess, StartUpCopiesTheMissingDefaultFilesIntoAUserFolderMadeBefore) {
+    const std::string source = std::string(SELVIK_SOURCE_DIR) + "/defaults/";
+    std::vector<std::string> defaults = {"Selvik0.ini", "Selvik0.stp", "Selvik0.fre"};
+    for (const char* sub : {"Cables", "Etal"})
+        for (const QString& f : QDir(QString::fromStdString(source + sub)).entryList(QDir::Files))
+            defaults.push_back(std::string(sub) + "/" + f.toStdString());
+    const std::string port = ReadWholeFile(userDir_ + "RS232.CFG");
+    const std::string ownSetup = "[Selvik main program setup]\r\nSetupInfo=Mine\r\n";
+    struct Case {
+        const char* what;
+        bool ownSetup; // the user's own automatic setup is there already
+    } cases[] = {{"only the port settings", false}, {"and the user's own setup", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir user(QString::fromStdString(userDir_));
+        ASSERT_TRUE(user.removeRecursively());
+        home_.WriteFile("Korlin/Selvik/RS232.CFG", port);
+        if (c.ownSetup)
+            home_.WriteFile("Korlin/Selvik/Selvik0.stp", ownSetup);
+        int code = 0;
+        std::string err;
+        ASSERT_TRUE(Run({"T=first.txt"}, 60000, code, err)) << err;
+        EXPECT_EQ(ReadWholeFile(userDir_ + "first.txt"),
+                  "AutoRun procedure fail:\r\nNo measurement device (Rfl, Spe, Sca) enabled\r\n"
+                  "Try interactive mode\r\n")
+            << err;
+        EXPECT_EQ(ReadWholeFile(userDir_ + "RS232.CFG"), port);
+        for (const std::string& f : defaults) {
+            SCOPED_TRACE(f);
+            const std::string copied = ReadWholeFile(userDir_ + f);
+            if (c.ownSetup && f == "Selvik0.stp")
+                EXPECT_EQ(copied, ownSetup);
+            else
+                EXPECT_EQ(copied, ReadWholeFile(source + f));
+        }
+    }
+}
+
 TEST_F(SelvikProcess, SilentServerEndsTheAutomaticRunWithItsReport) {
     emu_.WithFaults([](TEmuFaults& f) { f.Silent[36] = -1; });
     int code = 0;
@@ -284,9 +326,11 @@ TEST_F(SelvikProcess, SecondCopyBringsTheFirstToTheFrontAndEnds) {
     emu_.ClearCodesSeen();
     int code = 0;
     std::string err;
-    ASSERT_TRUE(Run({}, 30000, code, err)) << err;
+    // Unattended, with nobody to read a box, the second copy prints its text.
+    ASSERT_TRUE(Run({"T=second.txt"}, 30000, code, err)) << err;
     EXPECT_NE(code, 0);
     EXPECT_NE(err.find("Selvik is already running!!!"), std::string::npos) << err;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(userDir_ + "second.txt")));
     // The second copy never spoke to the instrument; the first still runs.
     for (int c : emu_.CodesSeen())
         EXPECT_NE(c, 36);

@@ -28,7 +28,8 @@ TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     GraphCanvas->TextLog = &texts;
     // The chart drawn anew with its texts noted: a sweep draws in the plot only.
     Use("Redraw1");
-    // The power sum switched on from the View menu, as a user would.
+    // The spectrum analyzer and its power sum switched on, as a user would.
+    SpectrumOn();
     Use("miViewSpePw");
     ASSERT_TRUE(Child1->lbSpePow->isVisible());
     SweepOnce();

@@ -9,6 +9,7 @@
 #include "support/PromptScript.h"
 
 #include "core/Kuf.h"
+#include "core/Spe_m.h"
 #include "core/TmerD.h"
 #include "ui/Chld1.h"
 #include "ui/GrD.h"
@@ -44,6 +45,13 @@ class ProgramStartTest : public FirstStartTest {
         ASSERT_NE(a, nullptr) << name;
         ASSERT_TRUE(a->isEnabled()) << name;
         form->Command(MenuItemHandler(a), a);
+    }
+    // The spectrum analyzer switched on with its device button, as a user
+    // does who wants it (the default setup measures with the scalar one).
+    void SpectrumOn() {
+        if (!KufObj->Spe->Active)
+            Use("sbDevSpe");
+        ASSERT_TRUE(KufObj->Spe->Active);
     }
     // One sweep from the Run button, to its end.
     void SweepOnce() {

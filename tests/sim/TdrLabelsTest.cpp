@@ -58,6 +58,7 @@ class TdrFromMenus : public ProgramStartTest {
 
 TEST_F(TdrFromMenus, PowerSumLabelIsHiddenInTheModeAndBackAfterIt) {
     StartAsTheProgramDoes();
+    SpectrumOn();
     Use("miViewSpePw");
     ASSERT_TRUE(KufObj->Spe->Active);
     ASSERT_TRUE(Child1->lbSpePow->isVisible());
@@ -82,6 +83,7 @@ TEST_F(TdrFromMenus, PowerSumLabelIsHiddenInTheModeAndBackAfterIt) {
 
 TEST_F(TdrFromMenus, ASetupWithATimeDomainDisplayLoadsWithoutThePowerSum) {
     StartAsTheProgramDoes();
+    SpectrumOn();
     Use("miViewSpePw");
     Use("TDR2");
     ASSERT_TRUE(DisplObj->IsTdrDisplay());

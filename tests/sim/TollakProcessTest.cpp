@@ -75,16 +75,19 @@ TEST(TollakProcess, SecondCopyEndsAndNamesTheRunningOne) {
     ASSERT_TRUE(first.P().waitForStarted(StartMs));
     ASSERT_TRUE(WaitForFile(h + "/Korlin/Tollak/.Tollak.lock"));
     // The first copy listens right after taking its lock; until then the
-    // second one cannot find it.
+    // second one cannot find it. Started unattended, the second copy has
+    // nobody to show its box to and prints its text instead.
+    const QString out = h + "/second.txt";
     QDeadlineTimer deadline(StartMs);
     std::string err;
     do {
         Program second(h);
-        ASSERT_TRUE(second.Run());
+        ASSERT_TRUE(second.Run({"T=" + out}));
         EXPECT_EQ(second.P().exitCode(), 1);
         err = second.Err();
     } while (err.find("not found") != std::string::npos && !deadline.hasExpired());
     EXPECT_NE(err.find("Tollak is already running!!!"), std::string::npos) << err;
+    EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_EQ(first.P().state(), QProcess::Running);
 }
 

@@ -1,12 +1,14 @@
 // The simulation program's tools as a user reaches them in the started
-// program: the resonator window evaluating after every sweep of the default
-// model when "Continuous" is checked, and the model dialog's cable button
-// opening the program's cable manager.
+// program: the resonator window and the scalar calibration on the default
+// setup as it is shipped, the resonator window evaluating after every sweep
+// of the default model when "Continuous" is checked, and the model dialog's
+// cable button opening the program's cable manager.
 
 #include "sim/ProgramStart.h"
 
 #include "calib/DlgCable.h"
 #include "calib/ResonFrm.h"
+#include "calib/ScCalFrm.h"
 #include "core/Cable1.h"
 #include "core/Spe_m.h"
 #include "sim/DlgMdl.h"
@@ -17,6 +19,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,17 +30,88 @@ namespace {
 
 using ToolsInTheProgram = ProgramStartTest;
 
-// The default model is a resonator and the default setup sweeps across it.
-// The user switches the spectrum analyzer off (it has no tracking here, so
-// the window would refuse) and measures the reflection. Unchecked or
-// hidden, the window leaves the sweep alone.
+// The first thing a user of the simulation does: one sweep of the default
+// model, Tools > Resonator..., Evaluate. With no setting changed the window
+// accepts the setup and finds the model's unloaded Q, in the response type
+// it opens with and in the reflection.
+TEST_F(ToolsInTheProgram, DefaultSetupsSweepIsEvaluatedByTheResonatorWindow) {
+    StartAsTheProgramDoes();
+    ASSERT_NE(ResonForm, nullptr);
+    ASSERT_NE(ModelObj, nullptr);
+    const TModel& m = *ModelObj;
+    ASSERT_EQ(m.Typ, ModelResonator);
+    SweepOnce();
+    ASSERT_EQ(KufObj->MeasCount, KufObj->N);
+    Use("miReson");
+    ASSERT_TRUE(ResonForm->isVisible());
+
+    struct Case {
+        const char* what;
+        int type; // the radio button clicked first; -1 none
+    } cases[] = {
+        {"as the window opens", -1},
+        {"reflection", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.type >= 0)
+            QTest::mouseClick(ResonForm->rgPeakDip->button(c.type), Qt::LeftButton);
+        ResonForm->Reso = {};
+        QTest::mouseClick(ResonForm->bEval, Qt::LeftButton);
+        const TReson& r = ResonForm->Reso;
+        EXPECT_TRUE(r.Valid) << ResonForm->Sbar1->text().toStdString();
+        EXPECT_TRUE(NearRel(r.Qo, m.Quality, 0.02L)) << r.Qo;
+        EXPECT_TRUE(NearRel(r.Fo, m.Freson, 1e-3L)) << r.Fo;
+    }
+    for (const auto& p : prompts.Prompts())
+        ADD_FAILURE() << "shown: " << p.text;
+}
+
+// The scalar calibration from the Scalar menu on the default setup: its
+// requirements are met, and one sweep of the thru (One Shot on, so that the
+// sweep ends by itself) and Finish store it.
+TEST_F(ToolsInTheProgram, DefaultSetupTakesAScalarCalibration) {
+    StartAsTheProgramDoes();
+    ASSERT_NE(ScCalF, nullptr);
+    Use("miOneShot");
+    ASSERT_TRUE(OneShot);
+    WizardPrompts wizard;
+    wizard.onMessage = [](const std::string& text, unsigned buttons) {
+        if (text.rfind("Type of calibration", 0) == 0)
+            return static_cast<int>(mrYes);
+        return DefaultButtonResult(buttons);
+    };
+    int sweeps = 0;
+    ModalDriver drive([&sweeps](QWidget* w) {
+        if (w != ScCalF)
+            return;
+        if (!ScCalF->DataOK && sweeps < 3) {
+            ++sweeps;
+            ScCalF->bCalSwp->click();
+        } else if (ScCalF->bFinish->isEnabled()) {
+            ScCalF->bFinish->click();
+        } else {
+            ScCalF->bAbort->click();
+        }
+    });
+    Use("DoSkCal");
+    for (const std::string& t : wizard.texts)
+        EXPECT_NE(t.rfind("The calibration cannot proceed", 0), 0u) << t;
+    EXPECT_TRUE(wizard.Shown("Calibration completed"));
+    EXPECT_EQ(sweeps, 1);
+    EXPECT_TRUE(KufObj->Skalar->Cal.CalIsOn);
+}
+
+// The default model is a resonator and the default setup sweeps across it
+// with the spectrum analyzer off (it has no tracking here, so the window
+// would refuse); the user measures the reflection. Unchecked or hidden, the
+// window leaves the sweep alone.
 TEST_F(ToolsInTheProgram, ResonatorWindowEvaluatesAfterEverySweepWhenContinuous) {
     StartAsTheProgramDoes();
     ASSERT_NE(ResonForm, nullptr);
     ASSERT_NE(ModelObj, nullptr);
     const TModel& m = *ModelObj;
     ASSERT_EQ(m.Typ, ModelResonator);
-    Use("sbDevSpe");
     ASSERT_FALSE(KufObj->Spe->Active);
     Use("miReson");
     ASSERT_TRUE(ResonForm->isVisible());
