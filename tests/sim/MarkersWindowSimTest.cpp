@@ -82,8 +82,9 @@ class MarkersWindowProgram : public ProgramStartTest {
                 EXPECT_TRUE(window.contains(
                     QRect(t->viewport()->mapTo(MrkForm, cell.topLeft()), cell.size())));
                 EXPECT_GE(cell.height(), fm.height());
-                if (!text.isEmpty())
+                if (!text.isEmpty()) {
                     EXPECT_GE(cell.width(), t->itemDelegate()->sizeHint(opt, i).width());
+                }
             }
     }
     // What a user sees on the chart now: the table of nine markers and
