@@ -14,14 +14,23 @@
 #include "calib/Im3Frm.h"
 #include "calib/RclFrm.h"
 #include "calib/RflCal.h"
+#include "calib/ScCalFrm.h"
 #include "core/FreLong.h"
 #include "core/NewStr.h"
+#include "core/PwmFrm.h"
+#include "core/TrkFrm.h"
 #include "sim/DlgMdl.h"
+#include "sim/FiltMain.h"
 #include "support/TextCuts.h"
 #include "support/WizardDriver.h"
+#include "ui/DbgFrm.h"
+#include "ui/DlgAbout.h"
 #include "ui/DlgFreq.h"
+#include "ui/DlgMemo.h"
+#include "ui/DlgScale.h"
 #include "ui/DlgViewF.h"
 #include "ui/MswLst.h"
+#include "ui/StatFrm.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -56,10 +65,10 @@ std::vector<std::string> Text3Extremes() {
     return out;
 }
 
-std::vector<std::string> FreExtremes() {
+std::vector<std::string> FreExtremes(bool blank = false) {
     std::vector<std::string> out;
     for (int32_t count : {2147483647, 99999999, 123456789})
-        out.push_back(FreToText(count, false));
+        out.push_back(FreToText(count, blank));
     return out;
 }
 
@@ -159,6 +168,28 @@ TEST_F(WindowTexts, EveryWindowShowsItsLongestValuesWhole) {
              return DlgRflEta;
          }},
         {"frequency-menu", [&]() -> QWidget* { return DlgFre; }},
+        {"scale-menu", [&]() -> QWidget* { return DlgScales; }},
+        {"system-status", [&]() -> QWidget* { return StatForm; }},
+        {"w-meter", [&]() -> QWidget* { return PwmForm; }},
+        {"scalar-calibration", [&]() -> QWidget* { return ScCalF; }},
+        {"tracking-setup",
+         [&]() -> QWidget* {
+             TrackFrm->show();
+             // The IF of type 9 shows negative.
+             std::vector<std::string> fres = FreExtremes(true);
+             fres.push_back(FreToText(-2147483647, true));
+             TrackFrm->edFshift->setText(WidestOf(fres, TrackFrm->edFshift->font()));
+             return TrackFrm;
+         }},
+        {"about", [&]() -> QWidget* { return DlgAbou; }},
+        {"debug-info", [&]() -> QWidget* { return DbgForm; }},
+        {"memo", [&]() -> QWidget* { return MemoForm; }},
+        {"filter",
+         [&]() -> QWidget* {
+             if (!FiltForm)
+                 FiltForm = new TFiltForm(form);
+             return FiltForm;
+         }},
         {"memory-sweeps-list",
          [&]() -> QWidget* {
              Use("sbAddMem");
