@@ -88,13 +88,16 @@ class WindowTexts : public ProgramStartTest {
             all += "\n  " + c;
         EXPECT_TRUE(cuts.empty()) << "measured with " << FontMeasured(w) << ":" << all;
     }
+    void WalkEveryWindow(const std::string& prefix);
     static void Fill(const std::vector<QLineEdit*>& edits, const QString& text) {
         for (QLineEdit* e : edits)
             e->setText(text);
     }
 };
 
-TEST_F(WindowTexts, EveryWindowShowsItsLongestValuesWhole) {
+// Opens every window of the started program in turn, fills it and measures
+// it; the pictures are named with `prefix`.
+void WindowTexts::WalkEveryWindow(const std::string& prefix) {
     StartAsTheProgramDoes();
     TRflEta& kit = KufObj->Refl->Cal->Recal.Et;
 
@@ -200,10 +203,22 @@ TEST_F(WindowTexts, EveryWindowShowsItsLongestValuesWhole) {
     for (const Window& w : windows) {
         SCOPED_TRACE(w.name);
         QWidget* win = w.open();
-        Check(win, std::string("texts-") + w.name + ".png");
+        Check(win, prefix + w.name + ".png");
         if (win && win != DlgModel && win != DlgCbl)
             win->hide();
     }
+}
+
+TEST_F(WindowTexts, EveryWindowShowsItsLongestValuesWhole) {
+    WalkEveryWindow("texts-");
+}
+
+// The same on a real X screen: its font resolution and its platform's
+// metrics.
+using WindowTextsX11 = WindowTexts;
+
+TEST_F(WindowTextsX11, EveryWindowShowsItsLongestValuesWholeOnTheDesktop) {
+    WalkEveryWindow("texts-x11-");
 }
 
 // The frequency dialog's View lists the default setup's 401 points in a
