@@ -200,9 +200,10 @@ TDlgModel::TDlgModel(TIniFile* layout, QWidget* parent, TModel* model)
     RBMarconi = new QRadioButton("Marconi", gbTdrMethod);
     RBWiltron = new QRadioButton("Wiltron", gbTdrMethod);
     auto* tm = new QVBoxLayout(gbTdrMethod);
-    tm->addWidget(RBVector);
-    tm->addWidget(RBMarconi);
-    tm->addWidget(RBWiltron);
+    // Each button as wide as its caption: the group widens with the noise
+    // boxes above it, and a click beside a caption is no choice.
+    for (QRadioButton* rb : {RBVector, RBMarconi, RBWiltron})
+        tm->addWidget(rb, 0, Qt::AlignLeft);
 
     // Every number box as wide as the widest value it shows.
     for (QLineEdit* ed : {edRcNoise, edTrNoise, EDMag, EDPhase, EDUnloadedQuality, EDCouplFactor,
