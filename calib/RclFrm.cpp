@@ -312,10 +312,10 @@ void TRclF::UpdateStatus() {
     BnextLoad = !CalComplete && ((DataOK && !Bslid) || MoznoSkoncitSlid);
     BnextPosi = DataOK && Bslid && Npos < RecalMaxSlidePos;
     std::string caption;
-    if (Eta)
+    if (Eta) {
         Eta->StandardCaption(jload, jpos, caption, Bslid);
-    if (Eta)
         FitEditTo(edLoad, KitCaptions(*Eta, LastStd));
+    }
     edLoad->setText(QString::fromLatin1(caption.c_str()));
     // A caption wider than the box still shows its beginning, the type.
     edLoad->setCursorPosition(0);
