@@ -58,14 +58,14 @@ QString WidestOf(const std::vector<std::string>& texts, const QFont& font) {
     return widest;
 }
 
-std::vector<std::string> Text3Extremes() {
+std::vector<std::string> Text3Samples() {
     std::vector<std::string> out;
     for (Extended v : {-9999.999L, -0.09999L, -1.234567e-12L, -1.234567e12L, -123.4567L})
         out.push_back(FloatToText3(v));
     return out;
 }
 
-std::vector<std::string> FreExtremes(bool blank = false) {
+std::vector<std::string> FreSamples(bool blank = false) {
     std::vector<std::string> out;
     for (int32_t count : {2147483647, 99999999, 123456789})
         out.push_back(FreToText(count, blank));
@@ -121,8 +121,8 @@ void WindowTexts::WalkEveryWindow(const std::string& prefix) {
          [&]() -> QWidget* {
              Use("Model1");
              TDlgModel& d = *DlgModel;
-             const QString widest = WidestOf(Text3Extremes(), d.edRcNoise->font());
-             d.EDResFreq->setText(WidestOf(FreExtremes(), d.EDResFreq->font()));
+             const QString widest = WidestOf(Text3Samples(), d.edRcNoise->font());
+             d.EDResFreq->setText(WidestOf(FreSamples(), d.EDResFreq->font()));
              Fill({d.edRcNoise, d.edTrNoise, d.EDMag, d.EDPhase, d.EDUnloadedQuality,
                    d.EDCouplFactor, d.edInputL, d.edOutputL, d.edRload, d.edSerL1, d.edSerC1,
                    d.edParL1, d.edParC1, d.edSerL2, d.edSerC2, d.edParL2, d.edParC2, d.edCharImp,
@@ -147,8 +147,8 @@ void WindowTexts::WalkEveryWindow(const std::string& prefix) {
              const QFont& font = d.edCharImp->font();
              Fill({d.edCharImp, d.edCapac, d.edVeloc, d.edTestL, d.edTestAtt, d.edTestAttPerM,
                    d.edLoAtt, d.edHiAtt},
-                  WidestOf(Text3Extremes(), font));
-             Fill({d.edTestF, d.edLoFreq, d.edHiFreq}, WidestOf(FreExtremes(), font));
+                  WidestOf(Text3Samples(), font));
+             Fill({d.edTestF, d.edLoFreq, d.edHiFreq}, WidestOf(FreSamples(), font));
              // A loss factor as the finder computes it, to thirteen digits.
              Fill({d.edCondLoss, d.edDielLoss},
                   WidestOf({FloatToTextExp(-1.234567890123e-12L, 13, true)}, font));
@@ -179,7 +179,7 @@ void WindowTexts::WalkEveryWindow(const std::string& prefix) {
          [&]() -> QWidget* {
              TrackFrm->show();
              // The IF of type 9 shows negative.
-             std::vector<std::string> fres = FreExtremes(true);
+             std::vector<std::string> fres = FreSamples(true);
              fres.push_back(FreToText(-2147483647, true));
              TrackFrm->edFshift->setText(WidestOf(fres, TrackFrm->edFshift->font()));
              return TrackFrm;
