@@ -9,6 +9,7 @@
 #include "core/SaveFile.h"
 #include "core/WinDirs.h"
 #include "ui/Displ.h"
+#include "ui/FitText.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/TmerD.h"
@@ -406,8 +407,11 @@ TDlgCbl::TDlgCbl(QWidget* parent) : QDialog(parent) {
     auto* info = new QGridLayout(gbCblInfo);
     auto edit = [](QWidget* parent, QGridLayout* g, int row, const char* caption, QLineEdit*& e,
                    const char* unit = nullptr) {
-        g->addWidget(new QLabel(caption, parent), row, 0);
+        auto* label = new QLabel(caption, parent);
+        g->addWidget(label, row, 0);
         e = new QLineEdit(parent);
+        // The caption's '&' marks the key that reaches the edit.
+        label->setBuddy(e);
         g->addWidget(e, row, 1);
         if (unit)
             g->addWidget(new QLabel(unit, parent), row, 2);
@@ -461,6 +465,15 @@ TDlgCbl::TDlgCbl(QWidget* parent) : QDialog(parent) {
     edit(gbCalculator, calc, 5, "Per unit length", edTestAttPerM);
     cbAttPerMUnit = Units(gbCalculator, {"dB/m", "dB/100m", "dB/ft", "dB/100ft"});
     calc->addWidget(cbAttPerMUnit, 5, 2);
+    // Every number box as wide as the widest value it shows; a loss factor
+    // the finder computed carries thirteen digits.
+    for (QLineEdit* e :
+         {edCharImp, edCapac, edVeloc, edTestL, edLoAtt, edHiAtt, edTestAtt, edTestAttPerM})
+        FitEditTo(e, Text3Extremes());
+    for (QLineEdit* e : {edTestF, edLoFreq, edHiFreq})
+        FitEditTo(e, FreTextExtremes(false));
+    for (QLineEdit* e : {edCondLoss, edDielLoss})
+        FitEditTo(e, {RX(-8.888888888888e-12L), RXN(-8.888888888888e-12L), RX(8.888888888888e12L)});
     bAppend = new QPushButton("Append", tsCable);
     bOverwrite = new QPushButton("Overwrite", tsCable);
     cable->addWidget(gbCblInfo, 0, 0, 1, 2);
@@ -559,7 +572,8 @@ void TDlgCbl::BindCatalog(std::unique_ptr<TCableCatalog> c) {
     for (int col = 0; col < CableFieldCount; ++col)
         DBGrid2->setColumnHidden(col, col >= ShownColumns);
     for (int col = 0; col < ShownColumns; ++col)
-        DBGrid2->setColumnWidth(col, ColumnWidths[col]);
+        DBGrid2->setColumnWidth(
+            col, std::max(ColumnWidths[col], ColumnTitleWidth(DBGrid2->horizontalHeader(), col)));
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ShowRecordInfo(); });
     catalog_ = std::move(c);

@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TDlgRflEta* DlgRflEta = nullptr;
 
@@ -193,11 +196,24 @@ void TDlgRflEta::FormShow() {
         haveCopy_ = true;
     }
     setWindowTitle(Ctyp == 1 ? "Master Calibration Standards" : "Recalibration Standards");
+    // Each column as wide as its sample, its title and the kit's cells, with
+    // the margins the grid keeps around a cell's text; the type column takes
+    // the widest type a kit can hold.
     const QFontMetrics fm(sgRflEta->font());
-    const char* widths[5] = {"XX_", "FIXED LOAD_", "XXXXXXXXXXXXXXXXXXXX_", "XXXXXXXXX_", "XXXX_"};
+    const int margin =
+        2 * (sgRflEta->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sgRflEta) + 1);
+    QString widestType;
+    for (int i = 0; i < cbEtaTyp->count(); ++i)
+        if (fm.horizontalAdvance(cbEtaTyp->itemText(i)) > fm.horizontalAdvance(widestType))
+            widestType = cbEtaTyp->itemText(i);
+    const QString widths[5] = {"XX_", widestType + "_", "XXXXXXXXXXXXXXXXXXXX_", "XXXXXXXXX_",
+                               "XXXX_"};
     int total = 0;
     for (int c = 0; c < 5; ++c) {
-        const int w = fm.horizontalAdvance(widths[c]);
+        const int w =
+            std::max({fm.horizontalAdvance(widths[c]) + margin,
+                      static_cast<const QAbstractItemView*>(sgRflEta)->sizeHintForColumn(c),
+                      sgRflEta->horizontalHeader()->sectionSizeHint(c)});
         sgRflEta->setColumnWidth(c, w);
         total += w;
     }

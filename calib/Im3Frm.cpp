@@ -3,6 +3,7 @@
 #include "core/Fyzika.h"
 #include "core/NewStr.h"
 #include "ui/Displ.h"
+#include "ui/FitText.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
@@ -28,6 +29,9 @@ namespace {
 constexpr const char* Section = "Im3Frm";
 // The trace of the spectrum analyzer.
 constexpr int SpectrumTrace = 6;
+// The widest level an edit shows: three digits, a sign and two decimals,
+// in bold when it is the result.
+constexpr const char* WidestLevel = "-888.88";
 
 std::string TwoDecimals(Extended v) {
     char buf[64];
@@ -79,6 +83,7 @@ TIm3Frm::TIm3Frm(TForm1* form, QWidget* parent)
                          const char* hint, QPushButton*& b) {
         lb = new QLabel(label, this);
         ed = new QLineEdit("0", this);
+        FitEditTo(ed, WidestLevel, true);
         ed->installEventFilter(this);
         b = new QPushButton(eval, this);
         b->setToolTip(hint);

@@ -7,6 +7,7 @@
 #include "core/TauxD.h"
 #include "core/TmerD.h"
 #include "core/gen_m.h"
+#include "ui/FitText.h"
 #include "ui/InpD.h"
 #include "ui/SetApply.h"
 #include "ui/TmerD.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 TWizardHooks WizardHooks;
 
@@ -29,6 +32,20 @@ constexpr const char* UserBreak = "User break - calibration aborted";
 
 TRflCal* Cal() {
     return KufObj && KufObj->Refl ? KufObj->Refl->Cal.get() : nullptr;
+}
+
+// Every caption the LOAD box shows in a run over `eta` up to standard
+// `last`: a sliding load's with its highest position.
+std::vector<std::string> KitCaptions(const TRflEta& eta, int32_t last) {
+    std::vector<std::string> out;
+    for (int32_t j = 0; j <= std::min<int32_t>(last, EtaMaxStd); ++j) {
+        std::string s;
+        eta.StandardCaption(j, RecalMaxSlidePos, s, j == 0);
+        out.push_back(std::move(s));
+        eta.StandardCaption(j, 0, s, false);
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 void StatusRow(int32_t row) {
@@ -295,9 +312,13 @@ void TRclF::UpdateStatus() {
     BnextLoad = !CalComplete && ((DataOK && !Bslid) || MoznoSkoncitSlid);
     BnextPosi = DataOK && Bslid && Npos < RecalMaxSlidePos;
     std::string caption;
-    if (Eta)
+    if (Eta) {
         Eta->StandardCaption(jload, jpos, caption, Bslid);
+        FitEditTo(edLoad, KitCaptions(*Eta, LastStd));
+    }
     edLoad->setText(QString::fromLatin1(caption.c_str()));
+    // A caption wider than the box still shows its beginning, the type.
+    edLoad->setCursorPosition(0);
     if (!DataOK)
         edAction->setText("Sweep");
     else {

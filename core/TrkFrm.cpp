@@ -5,6 +5,7 @@
 #include "core/NewRut.h"
 #include "core/Spe_m.h"
 #include "core/gen_m.h"
+#include "ui/FitText.h"
 #include "ui/InpD.h"
 
 #include <QEvent>
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 TTrackFrm* TrackFrm = nullptr;
 
@@ -83,6 +86,12 @@ TTrackFrm::TTrackFrm(const TTrkFrmLinks& links, QWidget* parent) : QDialog(paren
     edFshift->setToolTip("Click to set");
     edPow0->setToolTip("Click to set generator power");
     edPow1->setToolTip("Click to set generator power");
+    // Each box as wide as the widest text it shows.
+    std::vector<std::string> fres = FreTextExtremes(true);
+    fres.push_back(FreToText(-2147483647, true));
+    FitEditTo(edFshift, fres);
+    for (QLineEdit* ed : {edPow0, edPow1})
+        FitEditTo(ed, {"GEN disabled", "GEN suspended", "Power OFF", TGen::PowerToText(-88.88L)});
     for (QLineEdit* ed : {edFshift, edPow0, edPow1}) {
         ed->setReadOnly(true);
         ed->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "core/NewRut.h"
 #include "core/NewStr.h"
 #include "sim/FiltMain.h"
+#include "ui/FitText.h"
 #include "ui/IniFile.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
@@ -199,9 +200,19 @@ TDlgModel::TDlgModel(TIniFile* layout, QWidget* parent, TModel* model)
     RBMarconi = new QRadioButton("Marconi", gbTdrMethod);
     RBWiltron = new QRadioButton("Wiltron", gbTdrMethod);
     auto* tm = new QVBoxLayout(gbTdrMethod);
-    tm->addWidget(RBVector);
-    tm->addWidget(RBMarconi);
-    tm->addWidget(RBWiltron);
+    // Each button as wide as its caption: the group widens with the noise
+    // boxes above it, and a click beside a caption is no choice.
+    for (QRadioButton* rb : {RBVector, RBMarconi, RBWiltron})
+        tm->addWidget(rb, 0, Qt::AlignLeft);
+
+    // Every number box as wide as the widest value it shows.
+    for (QLineEdit* ed : {edRcNoise, edTrNoise, EDMag, EDPhase, EDUnloadedQuality, EDCouplFactor,
+                          edInputL, edOutputL, edRload, edSerL1, edSerC1, edParL1, edParC1, edSerL2,
+                          edSerC2, edParL2, edParC2, edCharImp, edVeloc})
+        FitEditTo(ed, Text3Extremes());
+    FitEditTo(EDResFreq, FreTextExtremes(false));
+    for (QLineEdit* ed : {edKc, edKd})
+        FitEditTo(ed, {LossText(-8.888888888888e-12L), LossText(8.888888888888e12L)});
 
     bUse = new QPushButton("&Use", this);
     bUse->setDefault(true);

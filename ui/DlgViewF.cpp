@@ -7,9 +7,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TDlgViewFre* DlgViewFre = nullptr;
 
@@ -82,7 +86,17 @@ void TDlgViewFre::SetView(TFreView view) {
     const int frame = 2 * SGViewFreq->frameWidth();
     const int scroll = SGViewFreq->verticalScrollBar()->sizeHint().width();
     const QMargins m = layout()->contentsMargins();
-    resize(inner + frame + scroll + m.left() + m.right(), height());
+    // Tall enough for every row, or for as many as the screen's work area
+    // holds below the title bar.
+    const int rows = model_->View.Rows * SGViewFreq->verticalHeader()->defaultSectionSize();
+    const int panel = bClose->sizeHint().height() + layout()->spacing();
+    int h = rows + frame + panel + m.top() + m.bottom();
+    if (const QScreen* s = screen()) {
+        const int title = isVisible() ? frameGeometry().height() - height()
+                                      : style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        h = std::min(h, s->availableGeometry().height() - title);
+    }
+    resize(inner + frame + scroll + m.left() + m.right(), h);
 }
 
 TDlgViewFre* CreateDlgViewFre(TForm1& form) {

@@ -478,7 +478,8 @@ void TForm1::Trace1Click() {
     it.Cap("miRefWidth", "&Width  (" + std::to_string(RefTrace ? RefTrace->Width : 0) + ")");
 
     const int n = MemSweeps ? MemSweeps->Count() : 0;
-    it.Cap("miMemory", "&Memory  (" + std::to_string(n) + " records)");
+    // One sweep reads "(1 record)", not "(1 records)".
+    it.Cap("miMemory", "&Memory  (" + std::to_string(n) + (n == 1 ? " record)" : " records)"));
     it.Enable("miMemory", usable);
     it.Enable("miMemAdd", usable);
     const bool autoColors = MemSweeps && MemSweeps->AutoColors;

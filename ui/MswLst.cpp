@@ -2,6 +2,7 @@
 
 #include "core/Sweeps.h"
 #include "ui/Dmodul.h"
+#include "ui/FitText.h"
 #include "ui/GrD.h"
 #include "ui/InpD.h"
 #include "ui/Main.h"
@@ -198,6 +199,10 @@ TMswList::~TMswList() {
     }
 }
 
+int TMswList::ColumnWidth(int c) const {
+    return std::max(ColWidths[c], ColumnTitleWidth(sgList->horizontalHeader(), c));
+}
+
 void TMswList::FormCreate() {
     if (owner_ && owner_->AbortPgm)
         return;
@@ -216,8 +221,8 @@ void TMswList::FormCreate() {
     }
     int sum = 0;
     for (int c = 0; c < ColCount; ++c) {
-        sgList->setColumnWidth(c, ColWidths[c]);
-        sum += ColWidths[c];
+        sgList->setColumnWidth(c, ColumnWidth(c));
+        sum += ColumnWidth(c);
     }
     resize(sum + (ColCount + 1) * GridLineWidth + 25, height());
 }
@@ -293,7 +298,7 @@ void TMswList::sgListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modif
                              int row, const QPoint& global) {
     // Only the comment keeps a width the user gave it.
     for (int c = 0; c < 3; ++c)
-        sgList->setColumnWidth(c, ColWidths[c]);
+        sgList->setColumnWidth(c, ColumnWidth(c));
     if (button == Qt::RightButton) {
         TraceNum = row - 1;
         if (row >= 1 && row <= Count())

@@ -92,6 +92,9 @@ class TMswList : public QWidget {
 
   private:
     void SetAllVisible(bool visible);
+    // Column c's design width, or what its title needs in the grid's font
+    // where that is more.
+    int ColumnWidth(int c) const;
     TForm1* owner_;
     TMswModel* model_ = nullptr;
 };

@@ -252,6 +252,8 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
          -1},
         {"memory count", [&] { AddMemorySweep(), AddMemorySweep(); }, "Trace1", "miMemory",
          "&Memory  (2 records)", 1, -1, -1},
+        {"one memory sweep: the count reads singular", [&] { AddMemorySweep(); }, "Trace1",
+         "miMemory", "&Memory  (1 record)", 1, -1, -1},
         {"memory unusable in this display", [&] { mem.Enabled = false; }, "Trace1", "miMemory",
          "&Memory  (0 records)", 0, -1, -1},
         {"automatic colours", [&] { mem.AutoColors = false; }, "Trace1", "miAutoColor",

@@ -10,6 +10,7 @@
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
+#include "ui/FitText.h"
 #include "ui/Main.h"
 #include "ui/TraceCmds.h"
 
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -115,9 +117,12 @@ TEST_F(MswListTest, RowsForNoneOneAndAThousandSweeps) {
             EXPECT_EQ(Cell(n, 0), std::to_string(n));
             EXPECT_EQ(Cell(n, 3), "sweep " + std::to_string(n));
         }
+        // The design widths, widened where a title needs more in the
+        // window's font ("Vis" in DejaVu Sans).
         const int widths[] = {20, 40, 18, 300};
         for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(list->sgList->columnWidth(c), widths[c]);
+            EXPECT_EQ(list->sgList->columnWidth(c),
+                      std::max(widths[c], ColumnTitleWidth(list->sgList->horizontalHeader(), c)));
         list->hide();
     }
     // Refreshed only while shown; showing fills it again.
@@ -348,7 +353,11 @@ TEST_F(MswListTest, LayoutSectionIsReadClampedAndWritten) {
     EXPECT_EQ(list->x(), 0);
     EXPECT_EQ(list->LoadPath, "/data/in.txt");
     EXPECT_EQ(list->SavePath, "/data/out.txt");
-    EXPECT_EQ(list->width(), 20 + 40 + 18 + 300 + 5 + 25);
+    int columns = 0;
+    for (int c = 0; c < 4; ++c)
+        columns += list->sgList->columnWidth(c);
+    EXPECT_GE(columns, 20 + 40 + 18 + 300);
+    EXPECT_EQ(list->width(), columns + 5 + 25);
     list->SavePath = "/data/new.txt";
     TIniFile out;
     for (const TLayoutWriter& w : form->LayoutWriters)
