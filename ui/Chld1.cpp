@@ -155,6 +155,10 @@ TChild1::TChild1(TForm1& form) : QWidget(nullptr), form_(form) {
     sub->setObjectName("Child1Window");
     sub->setWindowTitle("Display");
     sub->installEventFilter(this);
+    // The window cannot be closed, and its system menu's Close key (Ctrl+W
+    // on X11) is the Markers menu's Find Min.
+    for (QAction* a : sub->systemMenu()->actions())
+        a->setShortcuts({});
     if (form_.AbortPgm)
         return;
     canvas_ = std::make_unique<TCanvas>(std::max(width(), 1), std::max(height(), 1));

@@ -129,7 +129,8 @@ namespace {
 // One row of the menu tree. Level 0 is a top item; an item is the parent of
 // the deeper rows that follow it. Flags: R radio item of its sub-menu's
 // group, X checked, C check item, H hidden, F the sub-menu's default item,
-// M a sub-menu whose items are made at run time.
+// M a sub-menu whose items are made at run time, K a keyed item that its
+// menu hides at times and whose key works all the same.
 // A name "-" is a separator. An empty handler means name + "Click".
 struct TMenuRow {
     int Level;
@@ -383,26 +384,26 @@ const TMenuRow MenuTree[] = {
     {0, "Markers1", "&Markers"},
     {1, "ViewMrk2", "&Show", "", 0, "", "ViewMrkClick"},
     {1, "-"},
-    {1, "miMrkMngr", "&Manager...", "Ctrl+M", 0, "F"},
+    {1, "miMrkMngr", "&Manager...", "Ctrl+M", 0, "FK"},
     {1, "Activate1", "&Activate"},
-    {2, "Mrk11", "Mrk &1", "Ctrl+1", 1, "", "Mrk11Click"},
-    {2, "Mrk21", "Mrk &2", "Ctrl+2", 2, "", "Mrk11Click"},
-    {2, "Mrk31", "Mrk &3", "Ctrl+3", 3, "", "Mrk11Click"},
-    {2, "Mrk41", "Mrk &4", "Ctrl+4", 4, "", "Mrk11Click"},
-    {2, "Mrk51", "Mrk &5", "Ctrl+5", 5, "", "Mrk11Click"},
-    {2, "Mrk61", "Mrk &6", "Ctrl+6", 6, "", "Mrk11Click"},
-    {2, "Mrk71", "Mrk &7", "Ctrl+7", 7, "", "Mrk11Click"},
-    {2, "Mrk81", "Mrk &8", "Ctrl+8", 8, "", "Mrk11Click"},
-    {2, "Mrk91", "Mrk &9", "Ctrl+9", 9, "", "Mrk11Click"},
-    {2, "MrkDelta", "&Delta 2-1", "Ctrl+0"},
+    {2, "Mrk11", "Mrk &1", "Ctrl+1", 1, "K", "Mrk11Click"},
+    {2, "Mrk21", "Mrk &2", "Ctrl+2", 2, "K", "Mrk11Click"},
+    {2, "Mrk31", "Mrk &3", "Ctrl+3", 3, "K", "Mrk11Click"},
+    {2, "Mrk41", "Mrk &4", "Ctrl+4", 4, "K", "Mrk11Click"},
+    {2, "Mrk51", "Mrk &5", "Ctrl+5", 5, "K", "Mrk11Click"},
+    {2, "Mrk61", "Mrk &6", "Ctrl+6", 6, "K", "Mrk11Click"},
+    {2, "Mrk71", "Mrk &7", "Ctrl+7", 7, "K", "Mrk11Click"},
+    {2, "Mrk81", "Mrk &8", "Ctrl+8", 8, "K", "Mrk11Click"},
+    {2, "Mrk91", "Mrk &9", "Ctrl+9", 9, "K", "Mrk11Click"},
+    {2, "MrkDelta", "&Delta 2-1", "Ctrl+0", 0, "K"},
     {1, "NextOn", "&Next ON"},
-    {1, "LastMrkOff", "Las&t OFF", "Ctrl+X"},
+    {1, "LastMrkOff", "Las&t OFF", "Ctrl+X", 0, "K"},
     {1, "AllMrkOn", "All &ON"},
     {1, "AllMrkOff", "A&ll OFF"},
     {1, "-"},
     {1, "FindMax1", "&Find"},
-    {2, "Min1", "&Min", "Ctrl+W"},
-    {2, "Max1", "Ma&x", "Ctrl+U"},
+    {2, "Min1", "&Min", "Ctrl+W", 0, "K"},
+    {2, "Max1", "Ma&x", "Ctrl+U", 0, "K"},
     {1, "MrkImpr", "I&mpress"},
     {1, "MrkRLC", "Show &RLC"},
     {1, "-"},
@@ -642,17 +643,79 @@ void TForm1::BuildMenus() {
             a->setVisible(false);
         if (Has(r.Flags, 'F') && parent)
             parent->setDefaultAction(a);
-        // Hidden items keep working keys: a hidden action's own shortcut is
-        // off, so the window carries one for it.
-        if (Has(r.Flags, 'H') && *r.Key && !hasChildren) {
+        if (*r.Key && !hasChildren)
+            keyItems_[a->shortcut().toString().toStdString()] = a;
+        // A hidden action's own key is off (so is one under a hidden
+        // sub-menu); the window carries a key for items that are hidden for
+        // good or that their menu hides at times.
+        if ((Has(r.Flags, 'H') || Has(r.Flags, 'K')) && *r.Key && !hasChildren) {
             auto* sc = new QShortcut(QKeySequence(QString::fromLatin1(r.Key)), this);
             connect(sc, &QShortcut::activated, this, [this, a, handler] {
-                // Hidden actions report themselves disabled; the interlock
-                // is what counts here.
-                if (MenusEnabled)
+                if (KeyAllowed(a))
                     Command(handler, a);
             });
+            keptKeys_.emplace_back(a, sc);
         }
+    }
+    UpdateKeptKeys();
+}
+
+// --- Keys of menu items ---------------------------------------------------------
+
+namespace {
+
+// The item whose sub-menu holds `a`; null for top items and for items that
+// are in no menu of the window.
+QAction* ParentItem(const QAction* a) {
+    for (QObject* o : a->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o))
+            return m->menuAction();
+    return nullptr;
+}
+
+// The menu items above `a`, the top item first.
+std::vector<QAction*> ParentsOf(const QAction* a) {
+    std::vector<QAction*> chain;
+    for (QAction* p = ParentItem(a); p; p = ParentItem(p))
+        chain.insert(chain.begin(), p);
+    return chain;
+}
+
+} // namespace
+
+void TForm1::UpdateKeptKeys() {
+    // One owner per key: the window's key only while the item's own is off
+    // because the item or a menu above it is hidden.
+    for (const auto& [item, key] : keptKeys_) {
+        bool shown = item->isVisible();
+        for (QAction* p : ParentsOf(item))
+            shown = shown && p->isVisible();
+        key->setEnabled(!shown);
+    }
+}
+
+bool TForm1::KeyAllowed(const QAction* item) const {
+    // Hidden reads as disabled in Qt; the menus here hide an item or a
+    // sub-menu only to keep it out of sight, never to stop its command, so
+    // only a shown item or menu that is disabled stops the key (the run
+    // interlock disables the top items).
+    std::vector<QAction*> chain = ParentsOf(item);
+    chain.push_back(const_cast<QAction*>(item));
+    return std::all_of(chain.begin(), chain.end(),
+                       [](const QAction* a) { return !a->isVisible() || a->isEnabled(); });
+}
+
+void TForm1::RefreshForKey(const QKeySequence& key) {
+    const auto it = keyItems_.find(key.toString().toStdString());
+    if (it == keyItems_.end())
+        return;
+    // The menus above the item refresh as if they were opened now, top
+    // first, as far as the user could open them, so the key finds the
+    // item as its menu would show it.
+    for (QAction* p : ParentsOf(it->second)) {
+        if (!p->isVisible() || !p->isEnabled())
+            break;
+        Command(MenuItemHandler(p), p);
     }
 }
 
@@ -868,6 +931,7 @@ void TForm1::ShowHideMrkMenu(bool Enbl) {
     for (QAction* a : SubMenu("Markers1")->actions())
         if (a != Item("ViewMrk2"))
             a->setVisible(Enbl);
+    UpdateKeptKeys();
 }
 
 // --- Status bar -------------------------------------------------------------------
@@ -904,6 +968,9 @@ void TForm1::ClrSbar1() {
 }
 
 bool TForm1::event(QEvent* e) {
+    // A key is offered here before Qt looks for its owner among the items.
+    if (e->type() == QEvent::ShortcutOverride)
+        RefreshForKey(QKeySequence(static_cast<QKeyEvent*>(e)->keyCombination()));
     // The hint of the item under the mouse goes to the activity panel.
     if (e->type() == QEvent::StatusTip) {
         Panel1->setText(static_cast<QStatusTipEvent*>(e)->tip());

@@ -29,6 +29,8 @@
 
 class QAction;
 class QColor;
+class QKeySequence;
+class QShortcut;
 class QActionGroup;
 class QLabel;
 class QMdiArea;
@@ -231,11 +233,21 @@ class TForm1 : public QMainWindow {
     QAction* AddItem(QMenu* parent, const std::string& name, const std::string& caption,
                      const std::string& handler);
     void Register(const std::string& name, QAction* action, QMenu* menu = nullptr);
+    // Keys of menu items. A key finds its item as the item's menu would
+    // show it if opened now: the menus above refresh first (RefreshForKey,
+    // when the key reaches the window). Items that a menu hides keep their
+    // key through a window key (the kept keys), on only while the item's
+    // own key is off.
+    void RefreshForKey(const QKeySequence& key);
+    void UpdateKeptKeys();
+    bool KeyAllowed(const QAction* item) const;
 
     std::map<std::string, TCommand> commands_;
     std::map<std::string, QAction*> items_;
     std::map<std::string, QMenu*> menus_;
     std::map<QMenu*, QActionGroup*> radioGroups_;
+    std::map<std::string, QAction*> keyItems_;
+    std::vector<std::pair<QAction*, QShortcut*>> keptKeys_;
     bool closing_ = false;
 };
 

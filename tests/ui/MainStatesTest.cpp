@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 
 #include <functional>
@@ -357,6 +358,105 @@ TEST_F(MainStatesTest, CaptionsAndStatesFollowTheValues) {
         c.set();
         Open(c.menu);
         ExpectItemState(I(c.item), c.caption, c.enabled, c.checked, c.visible);
+    }
+    EXPECT_TRUE(prompts.Prompts().empty());
+}
+
+// A key finds its item as the item's menu would show it if it were opened
+// now, not as it was when it was last opened: each row opens the menu in
+// one state, changes the state and presses the item's key on the shown
+// main window. "": the key does nothing.
+TEST_F(MainStatesTest, KeysFollowTheStateAtTheKeyNotAtTheLastOpening) {
+    struct Row {
+        const char* what;
+        std::function<void()> opened; // the state the menu opens in
+        const char* menu;
+        std::function<void()> now; // the state when the key comes
+        QKeyCombination key;
+        const char* ran;
+    };
+    TGen& gen = *k().Gen[0];
+    const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+    const auto none = [] {};
+    const auto sweepStarts = [&] { form->EnableDisableMainMenu(false); };
+    const std::vector<Row> rows = {
+        // File
+        {"nothing measured at the opening, then a sweep", [&] { k().MeasCount = 0; }, "File1",
+         [&] { k().MeasCount = 5; }, ctrl(Qt::Key_S), "SaveResClick"},
+        {"measured at the opening, then cleared", [&] { k().MeasCount = 5; }, "File1",
+         [&] { k().MeasCount = 0; }, ctrl(Qt::Key_S), ""},
+        // Trace
+        {"no trace shown at the opening, then a sweep", none, "Trace1", [] { ShownPoints = 100; },
+         QKeyCombination(Qt::Key_F11), "RefTrUse1Click"},
+        {"memory unusable at the opening, then usable", [&] { mem.Enabled = false; }, "Trace1",
+         [&] { mem.Enabled = true; }, ctrl(Qt::Key_T), "miMemAddClick"},
+        {"memory usable at the opening, then unusable", none, "Trace1",
+         [&] { mem.Enabled = false; }, ctrl(Qt::Key_T), ""},
+        // Device
+        {"reflectometer uncalibrated at the opening, then calibrated",
+         [&] { k().Refl->CalOK = false; }, "Refl1", [&] { k().Refl->CalOK = true; },
+         ctrl(Qt::Key_E), "PlaneExt1Click"},
+        {"generator suspended at the opening, then resumed: frequency", [&] { gen.SetSuspend(1); },
+         "miDevice", [&] { gen.SetSuspend(0); }, ctrl(Qt::Key_F), "miGenFrClick"},
+        {"generator suspended at the opening, then resumed: power", [&] { gen.SetSuspend(1); },
+         "miDevice", [&] { gen.SetSuspend(0); }, ctrl(Qt::Key_P), "miGenFrClick 1"},
+        {"generator suspended at the opening, then resumed: output", [&] { gen.SetSuspend(1); },
+         "miDevice", [&] { gen.SetSuspend(0); }, ctrl(Qt::Key_O), "miGenFrClick 4"},
+        {"generator running at the opening, then suspended", none, "miDevice",
+         [&] { gen.SetSuspend(1); }, ctrl(Qt::Key_O), ""},
+        // Markers: the menu hides its items while the markers window is hidden.
+        {"markers window hidden: manager", none, "Markers1", none, ctrl(Qt::Key_M),
+         "miMrkMngrClick"},
+        {"markers window hidden: marker 3", none, "Markers1", none, ctrl(Qt::Key_3),
+         "Mrk11Click 3"},
+        {"markers window hidden: delta", none, "Markers1", none, ctrl(Qt::Key_0), "MrkDeltaClick"},
+        {"markers window hidden: last off", none, "Markers1", none, ctrl(Qt::Key_X),
+         "LastMrkOffClick"},
+        {"markers window hidden: find min", none, "Markers1", none, ctrl(Qt::Key_W), "Min1Click"},
+        {"markers window hidden: find max", none, "Markers1", none, ctrl(Qt::Key_U), "Max1Click"},
+        {"markers window hidden at the opening, then shown", none, "Markers1",
+         [&] { markersVisible = true; }, ctrl(Qt::Key_W), "Min1Click"},
+        {"markers window shown at the opening, then hidden", [&] { markersVisible = true; },
+         "Markers1", [&] { markersVisible = false; }, ctrl(Qt::Key_9), "Mrk11Click 9"},
+        // A running sweep leaves only the Run menu.
+        {"a sweep starts after the opening: find min", none, "Markers1", sweepStarts,
+         ctrl(Qt::Key_W), ""},
+        {"a sweep starts after the opening: save", [&] { k().MeasCount = 5; }, "File1", sweepStarts,
+         ctrl(Qt::Key_S), ""},
+        {"a sweep starts after the opening: quick load", none, "File1", sweepStarts,
+         QKeyCombination(Qt::Key_F6), ""},
+        {"a sweep starts: the run key stops it", none, "Run1", sweepStarts,
+         QKeyCombination(Qt::Key_F9), "Sweep1Click"},
+    };
+    PromptScript prompts;
+    std::vector<std::string> ran;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        form = std::make_unique<TForm1>();
+        for (const char* cmd :
+             {"SaveResClick", "RefTrUse1Click", "miMemAddClick", "PlaneExt1Click", "miGenFrClick",
+              "miMrkMngrClick", "Mrk11Click", "MrkDeltaClick", "LastMrkOffClick", "Min1Click",
+              "Max1Click", "pClick", "Sweep1Click"})
+            form->SetCommand(cmd, [&ran, cmd](QAction* a) {
+                const int tag = a ? a->data().toInt() : 0;
+                ran.push_back(std::string(cmd) + (tag ? " " + std::to_string(tag) : ""));
+            });
+        k().MeasCount = 0;
+        k().Refl->CalOK = true;
+        gen.SetSuspend(0);
+        gen.SetPowerLimits(true, -40, 10);
+        mem.Enabled = true;
+        ShownPoints = 0;
+        markersVisible = false;
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        r.opened();
+        Open(r.menu);
+        r.now();
+        ran.clear();
+        QTest::keyClick(form.get(), r.key.key(), r.key.keyboardModifiers());
+        EXPECT_EQ(ran, *r.ran ? std::vector<std::string>{r.ran} : std::vector<std::string>{});
     }
     EXPECT_TRUE(prompts.Prompts().empty());
 }
