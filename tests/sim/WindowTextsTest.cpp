@@ -78,7 +78,7 @@ class WindowTexts : public ProgramStartTest {
     void Check(QWidget* w, const std::string& picture) {
         ASSERT_NE(w, nullptr);
         w->show();
-        QTest::qWaitForWindowExposed(w, 2000);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 2000));
         QCoreApplication::processEvents();
         QDir().mkpath(SELVIK_PICTURE_DIR);
         w->grab().save(QString(SELVIK_PICTURE_DIR) + "/" + QString::fromStdString(picture));
