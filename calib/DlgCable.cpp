@@ -87,6 +87,18 @@ QString RealText(double v) {
     return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
+// The first `width` characters of `t`. A character outside the basic plane
+// (an emoji, a rare CJK letter) is two UTF-16 units; the cut never splits
+// one, since half a pair cannot be written to the file.
+QString CutToWidth(const QString& t, int width) {
+    if (t.size() <= width)
+        return t;
+    qsizetype n = std::max(width, 0);
+    if (n > 0 && t[n - 1].isHighSurrogate() && t[n].isLowSurrogate())
+        --n;
+    return t.left(n);
+}
+
 constexpr int ShownColumns = 5;
 constexpr int ColumnWidths[ShownColumns] = {80, 68, 160, 56, 48};
 
@@ -170,7 +182,7 @@ void TCableCatalog::SetRecord(int row, TCableRecord r) {
         return;
     for (int f = 0; f < 3; ++f)
         if (auto& t = r.Text[static_cast<std::size_t>(f)])
-            t = t->left(widths_[static_cast<std::size_t>(f)]);
+            t = CutToWidth(*t, widths_[static_cast<std::size_t>(f)]);
     rows_[static_cast<std::size_t>(row)] = std::move(r);
     emit dataChanged(index(row, 0), index(row, CableFieldCount - 1));
 }
@@ -317,7 +329,7 @@ std::unique_ptr<TCableCatalog> TCableCatalog::FromXml(const QByteArray& xml, QSt
     for (TCableRecord& rec : c->rows_)
         for (int f = 0; f < 3; ++f)
             if (auto& t = rec.Text[static_cast<std::size_t>(f)])
-                *t = t->left(c->widths_[static_cast<std::size_t>(f)]);
+                *t = CutToWidth(*t, c->widths_[static_cast<std::size_t>(f)]);
     return c;
 }
 
@@ -330,11 +342,23 @@ std::unique_ptr<TCableCatalog> TCableCatalog::Load(const std::string& path, QStr
     return FromXml(f.readAll(), error);
 }
 
-bool TCableCatalog::Save(const std::string& path) const {
-    QSaveFile f(QString::fromLocal8Bit(path.c_str()));
-    if (!f.open(QIODevice::WriteOnly))
+bool TCableCatalog::Save(const std::string& path, QString* error) const {
+    const QByteArray xml = ToXml();
+    // A file that would not load again is not written: the previous one
+    // stays and the save fails.
+    QString why;
+    if (!FromXml(xml, why)) {
+        if (error)
+            *error = why;
         return false;
-    return WriteAndCommit(f, ToXml());
+    }
+    QSaveFile f(QString::fromLocal8Bit(path.c_str()));
+    if (!f.open(QIODevice::WriteOnly) || !WriteAndCommit(f, xml)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
 }
 
 // --- The window ----------------------------------------------------------------------------
@@ -870,8 +894,10 @@ void TDlgCbl::bSaveClick() {
     std::string path;
     if (!ExecuteFileDialog(CatalogDialog(true), path))
         return;
-    if (!catalog_->Save(path)) {
+    QString why;
+    if (!catalog_->Save(path, &why)) {
         lbErr->setText("Save Error");
+        lbErr->setToolTip(why);
         return;
     }
     if (CableObj)

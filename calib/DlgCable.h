@@ -102,7 +102,8 @@ class TCableCatalog : public QAbstractTableModel {
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
     const TCableRecord& Record(int row) const { return rows_[static_cast<std::size_t>(row)]; }
-    // A string or memo cut to its field's width (the memo is not cut).
+    // Strings cut to their field's width at a character boundary (the memo
+    // is not cut).
     void SetRecord(int row, TCableRecord r);
     int AppendRecord(TCableRecord r);
     int Width(int field) const { return widths_[static_cast<std::size_t>(field)]; }
@@ -111,9 +112,10 @@ class TCableCatalog : public QAbstractTableModel {
     // refused; the catalogue is then untouched by construction.
     QByteArray ToXml() const;
     static std::unique_ptr<TCableCatalog> FromXml(const QByteArray& xml, QString& error);
-    // Whole files; Save writes all or nothing.
+    // Whole files. Save writes all or nothing, and only what Load reads
+    // back; false, with the reason in `error`, when nothing was written.
     static std::unique_ptr<TCableCatalog> Load(const std::string& path, QString& error);
-    bool Save(const std::string& path) const;
+    bool Save(const std::string& path, QString* error = nullptr) const;
 
   private:
     std::array<int, 3> widths_{32, 32, 32};

@@ -7,16 +7,17 @@
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/Startup.h"
+#include "ui/WindowHooks.h"
 
 #include <QAction>
 
 void InstallEditionShell(TForm1& form) {
     TForm1* f = &form;
     // The simulation's pruning keeps the model menu.
-    StartupHooks.HideUnusedMenus = [f] {
+    InstallWindowHook(form, StartupHooks.HideUnusedMenus, [f] {
         f->HideUnusedMenus();
         f->Item("Model1")->setVisible(true);
-    };
+    });
     f->SetCommand("Model1Click", [](QAction*) {
         if (!DlgModel)
             return;
@@ -25,7 +26,7 @@ void InstallEditionShell(TForm1& form) {
         DlgModel->activateWindow();
     });
     // The model dialog's cable button opens the cable manager.
-    DlgModelHooks.OpenCableManager = [f] { f->Command("CblMng1Click"); };
+    InstallWindowHook(form, DlgModelHooks.OpenCableManager, [f] { f->Command("CblMng1Click"); });
     for (const char* c : {"miDownLoadClick", "miUploadClick", "miUpdSrvClick"})
         f->SetCommand(c, [](QAction*) { ShowMessage("Inactive in simulation"); });
 }

@@ -6,6 +6,7 @@
 #include "core/Spe_m.h"
 #include "ui/Main.h"
 #include "ui/StatFrm.h"
+#include "ui/WindowHooks.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ void SelectKind(bool spectrum, int k) {
 void InstallCalibCommands(TForm1& form) {
     TForm1* f = &form;
     // The wizard's form lives for one run.
-    MainHooks.RunRecalibration = [f] {
+    InstallWindowHook(form, MainHooks.RunRecalibration, [f] {
         TRclF rcl(f);
         rcl.DoRecalib();
-    };
+    });
     // Both menus start the one wizard; it calibrates whichever analyzer is
     // active.
     for (const char* name : {"DoSpCalClick", "DoSkCalClick"})

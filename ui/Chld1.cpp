@@ -20,6 +20,7 @@
 #include "ui/Setup.h"
 #include "ui/TmerD.h"
 #include "ui/UiPrompt.h"
+#include "ui/WindowHooks.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -959,12 +960,12 @@ TChild1* CreateChild1(TForm1& form) {
         if (Child1)
             Child1->TdrProgressHide();
     };
-    SweepHooks.PowerSumLabel = [&form](bool speActive) {
+    InstallWindowHook(form, SweepHooks.PowerSumLabel, [f = &form](bool speActive) {
         if (!Child1)
             return false;
-        Child1->lbSpePow->setVisible(form.ShowSpePow && speActive);
+        Child1->lbSpePow->setVisible(f->ShowSpePow && speActive);
         return Child1->lbSpePow->isVisible();
-    };
+    });
     TdrModeHooks.HidePowerSum = [] {
         if (Child1)
             Child1->lbSpePow->hide();

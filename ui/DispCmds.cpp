@@ -17,6 +17,7 @@
 #include "ui/StatFrm.h"
 #include "ui/TauxD.h"
 #include "ui/TmerD.h"
+#include "ui/WindowHooks.h"
 
 #include <QAction>
 
@@ -243,5 +244,5 @@ void InstallDisplayCommands(TForm1& form) {
         if (DispCmdHooks.ShowHelp)
             DispCmdHooks.ShowHelp("Markers");
     });
-    TdrModeHooks.TdrMenus = [f] { f->NastavRozneMenuPreTdr(TdrShown()); };
+    InstallWindowHook(form, TdrModeHooks.TdrMenus, [f] { f->NastavRozneMenuPreTdr(TdrShown()); });
 }

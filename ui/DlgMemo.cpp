@@ -48,8 +48,11 @@ QTextCharFormat FormatOf(const TRtfRun& r) {
     f.setFontWeight(r.Bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(r.Italic);
     f.setFontUnderline(r.Underline);
-    f.setForeground(
-        QColor::fromRgb((r.Colour >> 16) & 0xFF, (r.Colour >> 8) & 0xFF, r.Colour & 0xFF));
+    // Without a colour of its own the text takes the edit's text colour,
+    // whatever the colour scheme.
+    if (r.Colour != RtfAutoColour)
+        f.setForeground(
+            QColor::fromRgb((r.Colour >> 16) & 0xFF, (r.Colour >> 8) & 0xFF, r.Colour & 0xFF));
     return f;
 }
 
@@ -62,9 +65,10 @@ TRtfRun RunOf(const QTextCharFormat& f, const QFont& base) {
     r.Bold = f.fontWeight() >= QFont::Bold;
     r.Italic = f.fontItalic();
     r.Underline = f.fontUnderline();
-    const QColor c =
-        f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
-    r.Colour = (static_cast<uint32_t>(c.red()) << 16) | (c.green() << 8) | c.blue();
+    if (f.foreground().style() != Qt::NoBrush) {
+        const QColor c = f.foreground().color();
+        r.Colour = (static_cast<uint32_t>(c.red()) << 16) | (c.green() << 8) | c.blue();
+    }
     return r;
 }
 

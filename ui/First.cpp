@@ -53,6 +53,7 @@
 #include "ui/TraceCmds.h"
 #include "ui/UiPrompt.h"
 #include "ui/WinCmds.h"
+#include "ui/WindowHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +64,6 @@
 #include <QLocalSocket>
 #include <QLocale>
 #include <QLockFile>
-#include <QPointer>
 #include <QScreen>
 
 #include <clocale>
@@ -285,12 +285,10 @@ void ConnectHelp(const std::string& exeDir) {
 }
 
 void InstallResultsIntoMainWindow(TForm1& form) {
-    ResultHooks.DeviceButtons = [window = QPointer<TForm1>(&form)] {
-        if (!window)
-            return;
-        window->EnableDevButtons();
-        window->PressDevButtons();
-    };
+    InstallWindowHook(form, ResultHooks.DeviceButtons, [f = &form] {
+        f->EnableDevButtons();
+        f->PressDevButtons();
+    });
 }
 
 std::vector<std::string> CreateProgramWindows(TForm1& form) {
@@ -316,43 +314,43 @@ void InstallProgramCommands(TForm1& form, const std::string& exeDir) {
     MainHooks.MoveMarkerStep = [](int dir) { MoveMarkerStep(dir > 0); };
     // The Display, Scale and Markers menus (also the graph window's digit keys).
     InstallDisplayCommands(form);
-    // The sweep loop's view of the main window.
-    SweepHooks.StatusPanel1 = [](const std::string& t) { Form1->SetPanel(0, t); };
-    SweepHooks.StatusBold = [](bool bold) { Form1->SetStatusBold(bold); };
-    SweepHooks.RunItemCaption = [](const std::string& t) {
-        Form1->Item("Run1")->setText(QString::fromLatin1(t.c_str()));
-    };
-    SweepHooks.RunControls = [](bool running) { Form1->RunControls(running); };
-    MauxHooks.MainGenButtons = [] { Form1->TreatSbGen(); };
-    MauxHooks.MainSpeButtons = [] { Form1->TreatSbDevSpeEna(); };
-    MauxHooks.StatusText = [](const std::string& t) {
-        if (Form1)
-            Form1->SetPanel(1, t);
-    };
+    // The sweep loop's view of the main window; like every hook that
+    // reaches the window, gone with it.
+    TForm1* f = &form;
+    InstallWindowHook(form, SweepHooks.StatusPanel1,
+                      [f](const std::string& t) { f->SetPanel(0, t); });
+    InstallWindowHook(form, SweepHooks.StatusBold, [f](bool bold) { f->SetStatusBold(bold); });
+    InstallWindowHook(form, SweepHooks.RunItemCaption, [f](const std::string& t) {
+        f->Item("Run1")->setText(QString::fromLatin1(t.c_str()));
+    });
+    InstallWindowHook(form, SweepHooks.RunControls, [f](bool running) { f->RunControls(running); });
+    InstallWindowHook(form, MauxHooks.MainGenButtons, [f] { f->TreatSbGen(); });
+    InstallWindowHook(form, MauxHooks.MainSpeButtons, [f] { f->TreatSbDevSpeEna(); });
+    InstallWindowHook(form, MauxHooks.StatusText, [f](const std::string& t) { f->SetPanel(1, t); });
     MauxHooks.PortDialog = [exeDir](int32_t err) {
         // The dialog comes before the windows' help is connected.
         SetHelpFolder(exeDir + "help/");
         DlgComHelp = [](const std::string& keyword) { ShowHelp(keyword); };
         return RunStartupPortDialog(err);
     };
-    StartupHooks.BuildAdcMenu = [] { Form1->BuildAdcMenu(); };
-    StartupHooks.HideUnusedMenus = [] { Form1->HideUnusedMenus(); };
+    InstallWindowHook(form, StartupHooks.BuildAdcMenu, [f] { f->BuildAdcMenu(); });
+    InstallWindowHook(form, StartupHooks.HideUnusedMenus, [f] { f->HideUnusedMenus(); });
     StartupHooks.UploadServer = [] { return UploadServer(); };
-    FileCmdHooks.EndProgram = [f = &form] {
+    InstallWindowHook(form, FileCmdHooks.EndProgram, [f] {
         f->MustTerminate = true;
         f->close();
-    };
-    FileCmdHooks.StatusPanel = [](int panel, const std::string& t) {
-        Form1->SetPanel(panel, t);
-        Form1->repaint();
-    };
-    FileCmdHooks.ClearStatusBar = [] { Form1->ClrSbar1(); };
+    });
+    InstallWindowHook(form, FileCmdHooks.StatusPanel, [f](int panel, const std::string& t) {
+        f->SetPanel(panel, t);
+        f->repaint();
+    });
+    InstallWindowHook(form, FileCmdHooks.ClearStatusBar, [f] { f->ClrSbar1(); });
     form.SetCommands(FileCommands());
     form.SetCommands(TraceCommands());
-    TraceCmdHooks.PressButton = [](const std::string& button, bool down) {
-        if (QAction* b = Form1->Item(button))
+    InstallWindowHook(form, TraceCmdHooks.PressButton, [f](const std::string& button, bool down) {
+        if (QAction* b = f->Item(button))
             b->setChecked(down);
-    };
+    });
     TraceCmdHooks.RepaintLabels = [] {
         if (Child1)
             Child1->RepaintLabels();

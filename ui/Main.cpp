@@ -542,8 +542,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+    for (auto it = atDestroy_.rbegin(); it != atDestroy_.rend(); ++it)
+        (*it)();
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+void TForm1::AtDestroy(std::function<void()> remove) {
+    atDestroy_.push_back(std::move(remove));
 }
 
 // --- Components -------------------------------------------------------------

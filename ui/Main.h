@@ -130,6 +130,9 @@ class TForm1 : public QMainWindow {
     bool HasCommand(const std::string& name) const;
     // Runs a command as a click on `item` would (nothing when not installed).
     void Command(const std::string& name, QAction* item = nullptr);
+    // Runs `remove` first thing when the window goes, the last given first:
+    // hooks that reach this window are taken out there (ui/WindowHooks.h).
+    void AtDestroy(std::function<void()> remove);
 
     // --- Fields shared with other units -----------------------------------
     bool MenusEnabled = true;
@@ -249,6 +252,7 @@ class TForm1 : public QMainWindow {
     std::map<std::string, QAction*> keyItems_;
     std::vector<std::pair<QAction*, QShortcut*>> keptKeys_;
     bool closing_ = false;
+    std::vector<std::function<void()>> atDestroy_;
 };
 
 // The one main window; null until the program creates it.

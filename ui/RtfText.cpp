@@ -40,7 +40,7 @@ struct TState {
     int Font = 0;
     int HalfPoints = 24; // the format's default size
     bool Bold = false, Italic = false, Underline = false;
-    int Colour = 0; // colour table index; 0 is the automatic colour
+    int Colour = -1; // colour table index; -1: no \cf, the automatic colour
     int UnicodeSkip = 1;
 };
 
@@ -79,7 +79,7 @@ class TReader {
                 ++pos_;
             } else {
                 ++pos_;
-                Char(FromCp1252(static_cast<unsigned char>(c)));
+                Char(FromCp1252(static_cast<unsigned char>(c)), true, true);
             }
         }
         if (!ended)
@@ -183,6 +183,13 @@ class TReader {
 
     void Word(const QByteArray& w, bool hasNum, int n) {
         TState& s = St();
+        if (w == "bin") {
+            // Raw data (a picture's bytes) in whatever group: braces and
+            // backslashes in it are not syntax.
+            if (hasNum && n > 0)
+                pos_ += std::min(n, static_cast<int>(d_.size()) - pos_);
+            return;
+        }
         // Destinations that hold no text of the document.
         static const char* const Skipped[] = {"stylesheet", "info",
                                               "pict",       "object",
@@ -197,7 +204,8 @@ class TReader {
                                               "xmlnstbl",   "fldinst",
                                               "bkmkstart",  "bkmkend",
                                               "filetbl",    "revtbl",
-                                              "pgdsctbl",   "mmathPr"};
+                                              "pgdsctbl",   "mmathPr",
+                                              "footnote"};
         for (const char* k : Skipped)
             if (w == k) {
                 s.Dest = TDest::Skip;
@@ -227,6 +235,9 @@ class TReader {
             if (w == "f" && hasNum) {
                 EndFontName();
                 fontNo_ = n;
+            } else {
+                // A name holds letters, tabs and breaks written as words.
+                CharWord(w, hasNum, n);
             }
             return;
         }
@@ -236,7 +247,7 @@ class TReader {
             s.Font = deff_;
             s.HalfPoints = 24;
             s.Bold = s.Italic = s.Underline = false;
-            s.Colour = 0;
+            s.Colour = -1;
         } else if (w == "f" && hasNum)
             s.Font = n;
         else if (w == "fs" && hasNum && n > 0)
@@ -251,7 +262,14 @@ class TReader {
             s.Underline = false;
         else if (w == "cf" && hasNum)
             s.Colour = n;
-        else if (w == "uc" && hasNum)
+        else
+            CharWord(w, hasNum, n);
+    }
+
+    // The words that stand for characters (and \uc, which goes with \u).
+    void CharWord(const QByteArray& w, bool hasNum, int n) {
+        TState& s = St();
+        if (w == "uc" && hasNum)
             s.UnicodeSkip = std::clamp(n, 0, 10);
         else if (w == "u" && hasNum) {
             const int code = n < 0 ? n + 65536 : n;
@@ -280,19 +298,19 @@ class TReader {
 
     void EndFontName() {
         if (fontNo_ >= 0) {
-            QString name = fontName_.trimmed();
-            if (name.endsWith(';'))
-                name.chop(1);
-            if (!name.isEmpty())
-                fonts_[fontNo_] = name.trimmed();
+            fontName_.truncate(fontNameKept_);
+            if (!fontName_.isEmpty())
+                fonts_[fontNo_] = fontName_;
         }
         fontNo_ = -1;
         fontName_.clear();
+        fontNameKept_ = 0;
     }
 
     // A character of the document; `skippable` characters count against a
-    // pending \u fallback.
-    void Char(QChar ch, bool skippable = true) {
+    // pending \u fallback; `raw` ones stood in the file as themselves, not
+    // as an escape or a word.
+    void Char(QChar ch, bool skippable = true, bool raw = false) {
         if (skippable && pendingSkip_ > 0) {
             --pendingSkip_;
             return;
@@ -302,14 +320,21 @@ class TReader {
         case TDest::Skip:
             return;
         case TDest::FontTable:
-            if (ch == ';')
+            // A plain ';' ends a name and plain blanks around it are layout;
+            // escaped ones belong to the name.
+            if (raw && ch == ';') {
                 EndFontName();
-            else if (fontNo_ >= 0)
+            } else if (fontNo_ >= 0 && !(raw && ch.isSpace() && fontName_.isEmpty())) {
                 fontName_ += ch;
+                if (!raw || !ch.isSpace())
+                    fontNameKept_ = static_cast<int>(fontName_.size());
+            }
             return;
         case TDest::ColourTable:
             if (ch == ';') {
-                colours_.push_back(colourOpen_ ? (red_ << 16) | (green_ << 8) | blue_ : 0);
+                // An entry without components is the automatic colour.
+                colours_.push_back(colourOpen_ ? (red_ << 16) | (green_ << 8) | blue_
+                                               : RtfAutoColour);
                 red_ = green_ = blue_ = 0;
                 colourOpen_ = false;
             }
@@ -324,9 +349,9 @@ class TReader {
         f.Bold = s.Bold;
         f.Italic = s.Italic;
         f.Underline = s.Underline;
-        f.Colour = s.Colour > 0 && s.Colour < static_cast<int>(colours_.size())
+        f.Colour = s.Colour >= 0 && s.Colour < static_cast<int>(colours_.size())
                        ? colours_[static_cast<std::size_t>(s.Colour)]
-                       : 0;
+                       : RtfAutoColour;
         if (!current_.SameFormat(f)) {
             Flush();
             current_ = f;
@@ -348,6 +373,7 @@ class TReader {
     int deff_ = 0;
     int fontNo_ = -1;
     QString fontName_;
+    int fontNameKept_ = 0; // the name's length without plain trailing blanks
     std::vector<uint32_t> colours_;
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colourOpen_ = false;
@@ -356,10 +382,14 @@ class TReader {
     std::vector<TRtfRun> runs_;
 };
 
-void AppendText(QByteArray& out, const QString& text) {
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == '\n')
+// `name`: a font name, where a plain ';' would end the name and plain blanks
+// at either end would be taken for layout.
+void AppendText(QByteArray& out, const QString& text, bool name = false) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (name && (u == ';' || (u == ' ' && (i == 0 || i == text.size() - 1))))
+            out += u == ';' ? "\\'3b" : "\\'20";
+        else if (u == '\n')
             out += "\\par\r\n";
         else if (u == '\t')
             out += "\\tab ";
@@ -400,14 +430,15 @@ QByteArray WriteRtf(const std::vector<TRtfRun>& runs) {
     };
     for (const TRtfRun& r : runs) {
         indexOf(fonts, r.Font);
-        indexOf(colours, r.Colour);
+        if (r.Colour != RtfAutoColour)
+            indexOf(colours, r.Colour);
     }
     if (fonts.empty())
         fonts.push_back("Arial");
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(static_cast<int>(i)) + "\\fnil ";
-        AppendText(out, fonts[i]);
+        AppendText(out, fonts[i], true);
         out += ";}";
     }
     out += "}\r\n{\\colortbl ;";
@@ -419,8 +450,10 @@ QByteArray WriteRtf(const std::vector<TRtfRun>& runs) {
         if (r.Text.isEmpty())
             continue;
         out += "\\plain\\f" + QByteArray::number(indexOf(fonts, r.Font)) + "\\fs" +
-               QByteArray::number(r.HalfPoints) + "\\cf" +
-               QByteArray::number(indexOf(colours, r.Colour) + 1);
+               QByteArray::number(r.HalfPoints);
+        // \plain leaves the automatic colour; entry 0 of the table is it.
+        if (r.Colour != RtfAutoColour)
+            out += "\\cf" + QByteArray::number(indexOf(colours, r.Colour) + 1);
         if (r.Bold)
             out += "\\b";
         if (r.Italic)

@@ -7,14 +7,19 @@
 // ignored; ignorable destinations ({\*...}), the font and colour tables and
 // other non-text destinations (pictures, styles, document information,
 // headers) contribute no text, while the text of any other group is kept;
-// \'hh (code page 1252) and \uN escapes are decoded. Nesting is kept on a
-// heap stack of bounded depth, so no input can exhaust the call stack.
+// \'hh (code page 1252) and \uN escapes are decoded; the N bytes of \binN are
+// data, never syntax. Nesting is kept on a heap stack of bounded depth, so no
+// input can exhaust the call stack.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <vector>
+
+// The colour of a run that has none of its own: it is drawn in the text
+// colour of whatever shows it (not a 0xRRGGBB value).
+inline constexpr uint32_t RtfAutoColour = 0xFF000000u;
 
 // A piece of text in one character format. Line breaks are '\n'.
 struct TRtfRun {
@@ -24,7 +29,7 @@ struct TRtfRun {
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
-    uint32_t Colour = 0; // 0xRRGGBB
+    uint32_t Colour = RtfAutoColour; // 0xRRGGBB, or RtfAutoColour
     bool SameFormat(const TRtfRun& o) const {
         return Font == o.Font && HalfPoints == o.HalfPoints && Bold == o.Bold &&
                Italic == o.Italic && Underline == o.Underline && Colour == o.Colour;

@@ -11,6 +11,7 @@
 #include "ui/Startup.h"
 #include "ui/StatFrm.h"
 #include "ui/TmerD.h"
+#include "ui/WindowHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,24 +59,26 @@ void InstallSetupCommands(TForm1& form) {
     StartupHooks.PrepareRflCal = [] { PrepareRflCal(); };
     StartupHooks.NoDeviceDialog = [] { return NoDeviceDialog(); };
 
-    SetupHooks.SetMainFormColor = [f](TColor c) { f->MdiArea->setBackground(ToQColor(c)); };
-    SetupHooks.MainFormColorNow = [f] { return ToTColor(f->MdiArea->background().color()); };
+    InstallWindowHook(form, SetupHooks.SetMainFormColor,
+                      [f](TColor c) { f->MdiArea->setBackground(ToQColor(c)); });
+    InstallWindowHook(form, SetupHooks.MainFormColorNow,
+                      [f] { return ToTColor(f->MdiArea->background().color()); });
     SetupHooks.RedrawScreen = [] {
         RelayoutScreen();
         RedrawAll(3);
     };
-    SetupHooks.FromWindows = [f] {
+    InstallWindowHook(form, SetupHooks.FromWindows, [f] {
         PicTyp = f->PicTyp;
         ShowTime = f->ShowTime;
         ShowGenPow = f->ShowGenPow;
         ShowSpePow = f->ShowSpePow;
-    };
-    SetupHooks.ToWindows = [f] {
+    });
+    InstallWindowHook(form, SetupHooks.ToWindows, [f] {
         f->PicTyp = PicTyp;
         f->ShowTime = ShowTime;
         f->ShowGenPow = ShowGenPow;
         f->ShowSpePow = ShowSpePow;
-    };
+    });
     // Until a setup is read the window starts from the setup's defaults.
     SetupHooks.ToWindows();
     ApplyHooks.StatusSetup = [] {
@@ -86,7 +89,7 @@ void InstallSetupCommands(TForm1& form) {
         if (StatForm)
             StatForm->FillRflStatusAll();
     };
-    ApplyHooks.GraphLabels = [f] {
+    InstallWindowHook(form, ApplyHooks.GraphLabels, [f] {
         if (!Child1)
             return;
         const bool spe = KufObj && KufObj->Spe && KufObj->Spe->Active;
@@ -94,15 +97,15 @@ void InstallSetupCommands(TForm1& form) {
         Child1->lbSpePow->setVisible(f->ShowSpePow && spe);
         Child1->NaplnGenPow();
         Child1->NaplnSpePow(0);
-    };
-    ApplyHooks.EnableDevButtons = [f] { f->EnableDevButtons(); };
-    ApplyHooks.PressDevButtons = [f] { f->PressDevButtons(); };
-    ApplyHooks.EndProgram = [f] {
+    });
+    InstallWindowHook(form, ApplyHooks.EnableDevButtons, [f] { f->EnableDevButtons(); });
+    InstallWindowHook(form, ApplyHooks.PressDevButtons, [f] { f->PressDevButtons(); });
+    InstallWindowHook(form, ApplyHooks.EndProgram, [f] {
         // Nothing may be written on the way out: the setup never completed.
         f->BSaveStp = false;
         std::exit(1);
-    };
-    ApplyHooks.SetupMenus = [f] {
+    });
+    InstallWindowHook(form, ApplyHooks.SetupMenus, [f] {
         const bool cal = KufObj && KufObj->Refl && KufObj->Refl->CalOK;
         for (const char* name : {"TDR2", "FindExt1", "MrkRLC"})
             SetEnabled(*f, name, cal);
@@ -112,5 +115,5 @@ void InstallSetupCommands(TForm1& form) {
         SetChecked(*f, "sbMaxHold", MaxHold);
         SetChecked(*f, "sbPersis", Persist);
         SetChecked(*f, "sbCumul", CumulAver);
-    };
+    });
 }

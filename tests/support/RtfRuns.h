@@ -9,7 +9,7 @@
 #include <vector>
 
 inline TRtfRun R(const char* text, const char* font = "Arial", int hp = 20, bool b = false,
-                 bool i = false, bool u = false, uint32_t colour = 0) {
+                 bool i = false, bool u = false, uint32_t colour = RtfAutoColour) {
     TRtfRun r;
     r.Text = QString::fromUtf8(text);
     r.Font = font;
@@ -26,6 +26,7 @@ inline std::string Show(const std::vector<TRtfRun>& runs) {
     for (const TRtfRun& r : runs)
         s += "[" + r.Text.toStdString() + "|" + r.Font.toStdString() + "|" +
              std::to_string(r.HalfPoints) + (r.Bold ? "|b" : "") + (r.Italic ? "|i" : "") +
-             (r.Underline ? "|u" : "") + "|" + std::to_string(r.Colour) + "]";
+             (r.Underline ? "|u" : "") + "|" +
+             (r.Colour == RtfAutoColour ? std::string("auto") : std::to_string(r.Colour)) + "]";
     return s;
 }

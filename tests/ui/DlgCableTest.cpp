@@ -362,6 +362,80 @@ TEST_F(DlgCableTest, RecordsFromTheEditsAndBack) {
     EXPECT_EQ(C().XmlPathName, path);
 }
 
+// Texts cut to their field's width where a character outside the basic
+// plane straddles the end: saved and loaded through the Database sheet.
+TEST_F(DlgCableTest, TextsCutAtAWideCharacterSaveAndLoadBack) {
+    TempHome home;
+    dlg->bCreate->click();
+    const QString plug = QString::fromUtf8("\xF0\x9F\x94\x8C"); // an emoji, two units
+    const QString rare = QString::fromUtf8("\xF0\xA0\xAE\xB7"); // a rare CJK letter
+    const QString ascii31(31, 'M');
+    const QString ascii30(30, 'S');
+    struct Case {
+        QLineEdit* edit;
+        int field;
+        QString typed, kept;
+    };
+    const std::vector<Case> cases = {
+        // 31 + 2 units: the pair would be split at 32, so it goes whole.
+        {dlg->edManuf, CfManuf, ascii31 + plug, ascii31},
+        // 30 + 2 units: fits exactly and stays.
+        {dlg->edSize, CfSize, ascii30 + rare + "tail", ascii30 + rare},
+        // Nine emoji after 15 letters: the ninth straddles the end.
+        {dlg->edModel, CfModel, QString(15, 'x') + plug.repeated(9),
+         QString(15, 'x') + plug.repeated(8)},
+    };
+    for (const Case& c : cases)
+        c.edit->setText(c.typed);
+    dlg->bAppend->click();
+    ASSERT_EQ(dlg->Catalog()->rowCount(), 1);
+    const std::string path = home.Path() + "/wide.xml";
+    {
+        PromptScript script;
+        script.File(path);
+        dlg->bSave->click();
+    }
+    EXPECT_TRUE(dlg->lbErr->text().isEmpty()) << dlg->lbErr->toolTip().toStdString();
+    dlg->bCreate->click();
+    {
+        PromptScript script;
+        script.File(path);
+        dlg->bLoad->click();
+    }
+    ASSERT_TRUE(dlg->lbErr->text().isEmpty()) << dlg->lbErr->toolTip().toStdString();
+    ASSERT_EQ(dlg->Catalog()->rowCount(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CableFieldNames[static_cast<std::size_t>(c.field)]);
+        EXPECT_EQ(dlg->Catalog()->data(dlg->Catalog()->index(0, c.field)).toString(), c.kept);
+    }
+}
+
+// A catalogue that would not load again is not saved: the save says so and
+// the file saved before stays.
+TEST_F(DlgCableTest, ASaveThatWouldNotLoadFailsAndKeepsTheFile) {
+    TempHome home;
+    dlg->bCreate->click();
+    Set(dlg->edManuf, "Maker");
+    dlg->bAppend->click();
+    const std::string path = home.Path() + "/kept.xml";
+    {
+        PromptScript script;
+        script.File(path);
+        dlg->bSave->click();
+    }
+    ASSERT_TRUE(dlg->lbErr->text().isEmpty());
+    const std::string before = ReadWholeFile(path);
+    // A text ending in half a surrogate pair: the writer swallows the
+    // attribute's end with it.
+    TCableCatalog& cat = *dlg->Catalog();
+    ASSERT_TRUE(cat.setData(cat.index(0, CfInfo), QString("half ") + QChar(0xD83D)));
+    PromptScript script;
+    script.File(path);
+    dlg->bSave->click();
+    EXPECT_EQ(dlg->lbErr->text().toStdString(), "Save Error");
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
 TEST_F(DlgCableTest, MenuItemsOpenTheCableManager) {
     TForm1 form;
     CreateDlgCbl(form);

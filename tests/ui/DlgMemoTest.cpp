@@ -16,9 +16,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -172,6 +176,47 @@ TEST_F(Memo, FilesThatAreNotRtfOrDamagedAreReported) {
     memo->Save1->trigger();
     ASSERT_EQ(script.Of(PromptScript::Kind::Message).size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bad)));
+}
+
+// Text without a colour of its own, loaded or typed, is drawn in the
+// colour scheme's text colour and saved without a colour.
+TEST_F(Memo, TextWithoutColourFollowsTheColourScheme) {
+    QPalette dark = memo->Redit1->palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+    memo->Redit1->setPalette(dark);
+    memo->resize(400, 200);
+    memo->show();
+    // Another editor's file that names no colour.
+    const std::string other = home.WriteFile(
+        "other.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs48 Dark scheme}");
+    ASSERT_TRUE(memo->LoadRtf(other));
+    const QImage shot = memo->Redit1->viewport()->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            brightest = std::max(brightest, QColor(shot.pixel(x, y)).lightness());
+    EXPECT_GT(brightest, 0xC0) << "the text is not drawn in the scheme's light text colour";
+
+    memo->Redit1->clear();
+    QTest::keyClicks(memo->Redit1, "typed");
+    std::vector<TRtfRun> runs = memo->Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Text.toStdString(), "typed");
+    EXPECT_EQ(runs[0].Colour, RtfAutoColour);
+    const std::string path = home.Path() + "/typed.rtf";
+    {
+        PromptScript script;
+        script.File(path);
+        memo->Save1->trigger();
+    }
+    const std::string saved = ReadWholeFile(path);
+    EXPECT_EQ(saved.find("\\cf"), std::string::npos) << saved;
+    memo->Redit1->clear();
+    ASSERT_TRUE(memo->LoadRtf(path));
+    runs = memo->Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Colour, RtfAutoColour);
 }
 
 TEST_F(Memo, CopyAndFontNeedASelection) {

@@ -13,6 +13,11 @@
 
 namespace {
 
+// Bytes of a literal, NULs included.
+template <std::size_t N> QByteArray Bytes(const char (&s)[N]) {
+    return QByteArray(s, static_cast<qsizetype>(N - 1));
+}
+
 TEST(RtfText, WrittenRunsReadBackUnchanged) {
     const std::vector<std::vector<TRtfRun>> cases = {
         {R("plain text")},
@@ -112,6 +117,85 @@ TEST(RtfText, NotRtfAndDamagedFilesAreToldApart) {
             text += r.Text;
         EXPECT_EQ(text.toStdString(), c.text);
     }
+}
+
+// Font names come back as written, whatever they hold: letters beyond
+// ASCII, tabs, breaks, the name separator, blanks at either end, syntax.
+TEST(RtfText, FontNamesReadBackAsWritten) {
+    const char* const names[] = {"Café",       "Schrift Ä", "Tab\tbetween", "Two\nlines",
+                                 "Semi;colon", " padded  ", "{Brace}\\",    "Clef 𝄞",
+                                 "Ωμέγα Sans", "Trailing;"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<TRtfRun> runs = {R("in the font", name), R(" and Arial")};
+        const TRtfDocument doc = ReadRtf(WriteRtf(runs));
+        EXPECT_EQ(doc.Status, TRtfStatus::Ok);
+        EXPECT_EQ(Show(doc.Runs), Show(runs));
+    }
+}
+
+// \binN is followed by N bytes of data: braces, backslashes and anything
+// else in them are neither text nor syntax.
+TEST(RtfText, BinaryDataIsSkipped) {
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        TRtfStatus status;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a picture whose bytes hold braces",
+         Bytes("{\\rtf1 before{\\pict\\wmetafile8\\bin8 }}{\\x\0\xff{}after\\par next}"),
+         TRtfStatus::Ok, "beforeafter\nnext"},
+        {"object data in an ignorable group", "{\\rtf1 a{\\*\\objdata\\bin3 {{{}b}", TRtfStatus::Ok,
+         "ab"},
+        {"\\bin in the body is data, not text", "{\\rtf1 x\\bin2 yzw}", TRtfStatus::Ok, "xw"},
+        {"\\bin0 and a count without digits take nothing", "{\\rtf1 p\\bin0 q\\bin r}",
+         TRtfStatus::Ok, "pqr"},
+        {"a count beyond the end of the file", "{\\rtf1 cut\\bin99999 }}", TRtfStatus::Damaged,
+         "cut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRtfDocument doc = ReadRtf(c.rtf);
+        EXPECT_EQ(doc.Status, c.status);
+        QString text;
+        for (const TRtfRun& r : doc.Runs)
+            text += r.Text;
+        EXPECT_EQ(text.toStdString(), c.text);
+    }
+}
+
+TEST(RtfText, FootnotesAreNotBodyText) {
+    const TRtfDocument doc =
+        ReadRtf("{\\rtf1\\ansi Main text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} "
+                "The note {\\b itself}.} continues.}");
+    EXPECT_EQ(doc.Status, TRtfStatus::Ok);
+    EXPECT_EQ(Show(doc.Runs), Show({R("Main text continues.", "Arial", 24)}));
+}
+
+// A run without a colour of its own stays automatic: read so, and written
+// without one; a chosen colour, black too, stays chosen.
+TEST(RtfText, RunsWithoutColourStayAutomatic) {
+    const TRtfDocument doc =
+        ReadRtf("{\\rtf1{\\colortbl ;\\red0\\green0\\blue0;\\red200\\green0\\blue0;}\\fs20 auto "
+                "{\\cf1 black }{\\cf2 red }{\\cf0 table's empty entry }{\\cf9 beyond the table }"
+                "\\cf2 red\\plain\\fs20  plain}");
+    EXPECT_EQ(doc.Status, TRtfStatus::Ok);
+    EXPECT_EQ(Show(doc.Runs),
+              Show({R("auto "), R("black ", "Arial", 20, false, false, false, 0x000000),
+                    R("red ", "Arial", 20, false, false, false, 0xC80000),
+                    R("table's empty entry beyond the table "),
+                    R("red", "Arial", 20, false, false, false, 0xC80000), R(" plain")}));
+
+    const std::vector<TRtfRun> runs = {R("automatic "),
+                                       R("black ", "Arial", 20, false, false, false, 0x000000),
+                                       R("automatic again", "Courier New", 24, true)};
+    const QByteArray rtf = WriteRtf(runs);
+    EXPECT_EQ(Show(ReadRtf(rtf).Runs), Show(runs));
+    const QByteArray allAuto = WriteRtf({R("only automatic")});
+    EXPECT_FALSE(allAuto.contains("\\cf")) << allAuto.toStdString();
+    EXPECT_FALSE(allAuto.contains("\\red")) << allAuto.toStdString();
 }
 
 TEST(RtfText, DeepNestingNeitherCrashesNorLosesText) {

@@ -138,4 +138,40 @@ TEST_F(SetupWinTest, ATimeDomainSetupSwitchesTheMenusBeforeAnySweep) {
     }
 }
 
+// A main window takes out the hooks it installed when it goes; a window
+// that installed its own since keeps them.
+TEST_F(SetupWinTest, HooksGoWithTheWindowThatInstalledThem) {
+    {
+        TForm1 gone;
+        InstallSetupCommands(gone);
+    }
+    // Nothing is left that reaches the window that went.
+    ASSERT_FALSE(SetupHooks.SetMainFormColor);
+    ASSERT_FALSE(SetupHooks.MainFormColorNow);
+    ASSERT_FALSE(SetupHooks.FromWindows);
+    ASSERT_FALSE(SetupHooks.ToWindows);
+    ASSERT_FALSE(ApplyHooks.GraphLabels);
+    ASSERT_FALSE(ApplyHooks.EnableDevButtons);
+    ASSERT_FALSE(ApplyHooks.PressDevButtons);
+    ASSERT_FALSE(ApplyHooks.EndProgram);
+    ASSERT_FALSE(ApplyHooks.SetupMenus);
+    {
+        PromptScript quiet;
+        ReadSetupText("[Selvik main program setup]\r\nMainFormColor=255\r\n", nullptr);
+        ApplySetup();
+        UpdateSetupMenus();
+    }
+
+    // An older window going leaves the newer one's hooks in place.
+    auto older = std::make_unique<TForm1>();
+    InstallSetupCommands(*older);
+    InstallSetupCommands(*form);
+    older.reset();
+    ReadSetupText("[Selvik main program setup]\r\nMainFormColor=65280\r\n", nullptr);
+    EXPECT_EQ(form->MdiArea->background().color(), QColor(0, 255, 0));
+    MaxHold = true;
+    UpdateSetupMenus();
+    EXPECT_TRUE(form->Item("sbMaxHold")->isChecked());
+}
+
 } // namespace
