@@ -221,7 +221,7 @@ TEST_F(MarkerMovesX11, EveryMoveOnATimeDomainTypeShowsWhatAFullRedrawShows) {
     ASSERT_TRUE(DisplObj->IsTdrDisplay());
     SweepOnce();
     ASSERT_TRUE(DataValid);
-    MovesOn(std::string("tdr-") + DisplTypeNames[DisplObj->Typ], 10);
+    MovesOn("time-domain", 10);
 }
 
 } // namespace
