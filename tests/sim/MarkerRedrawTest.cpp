@@ -159,6 +159,7 @@ class MarkerMovesX11 : public ProgramStartTest {
         const int32_t from = MarkerIndex[1];
         Key(Qt::Key_Right, keyPresses);
         EXPECT_EQ(MarkerIndex[1], from + keyPresses);
+        ASSERT_GE(DrawnY[1], 0) << "marker 1 is not on the graph";
         ExpectShownIsFullRedraw(display + "-1-right");
         Key(Qt::Key_Left, 1, Qt::ControlModifier);
         ExpectShownIsFullRedraw(display + "-1-ctrl-left");
@@ -191,6 +192,7 @@ class MarkerMovesX11 : public ProgramStartTest {
         ExpectShownIsFullRedraw(display + "-window-device-back");
 
         ManagerSwitchesOn(3);
+        EXPECT_GE(DrawnY[3], 0) << "marker 3 is not on the graph";
         ExpectShownIsFullRedraw(display + "-manager");
         Key(Qt::Key_Left, keyPresses);
         ExpectShownIsFullRedraw(display + "-3-left");
