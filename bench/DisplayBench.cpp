@@ -2,7 +2,8 @@
 // every point, every trace of the reflectometer, scalar and spectrum
 // analyzers) on each chart kind, target under 4 ms; and the drawing during a
 // sweep, one point at a time (its values, rows and one segment per trace),
-// target under 5 us per point.
+// target under 5 us per point; and a marker moved by a key, target under
+// 2 ms.
 
 #include "ui/TmerD.h"
 
@@ -14,8 +15,15 @@
 #include "support/KufRig.h"
 #include "ui/Displ.h"
 #include "ui/GrD.h"
+#include "ui/MrkD.h"
+#include "ui/MrkFrm.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -119,6 +127,66 @@ BENCHMARK(BM_PointByPoint)
     ->Arg(DtLogMag)
     ->Arg(DtVolts)
     ->Arg(DtZSmith)
+    ->Unit(benchmark::kMicrosecond);
+
+// The graph window's part of a key move: it paints the areas it is told
+// changed from the backing image.
+class GraphView : public QWidget {
+  public:
+    explicit GraphView(TCanvas& canvas) : canvas_(canvas) {
+        resize(canvas.Width(), canvas.Height());
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.drawImage(e->rect().topLeft(), canvas_.Image(), e->rect());
+    }
+
+  private:
+    TCanvas& canvas_;
+};
+
+// Right or Left on the graph with marker 1 active: the step, the symbol
+// erased and drawn, the readout and the markers window's row, and both
+// windows painted.
+void BM_MarkerKeyMove(benchmark::State& state) {
+    Scene& s = TheScene();
+    DisplObj->Typ = static_cast<uint8_t>(state.range(0));
+    InstallMarkerHooks();
+    GraphView view(s.rig->Canvas());
+    view.show();
+    DisplayHooks.GraphAreaChanged = [&view](int x, int y, int w, int h) {
+        view.update(x, y, w, h);
+    };
+    std::unique_ptr<TMrkForm> window(CreateMrkForm(nullptr));
+    window->show();
+    RepaintAll();
+    SelectMarker(1);
+    MarkerIndex[1] = kPoints / 2;
+    RedrawMarker(1);
+    QCoreApplication::processEvents();
+    const int32_t start = MarkerIndex[1];
+    MoveMarkerPoint(true);
+    if (MarkerIndex[1] != start + 1 || DrawnY[1] < 0)
+        state.SkipWithError("the key does not move the marker");
+    bool right = false;
+    for (auto _ : state) {
+        MoveMarkerPoint(right);
+        QCoreApplication::processEvents();
+        right = !right;
+    }
+    benchmark::DoNotOptimize(MrkTable.Cells.data());
+    state.SetLabel(DisplTypeNames[DisplObj->Typ]);
+    MarkersOff();
+    window.reset();
+    DisplayHooks.GraphAreaChanged = nullptr;
+    MarkerHooks = TMarkerHooks{};
+}
+BENCHMARK(BM_MarkerKeyMove)
+    ->Arg(DtLogMag)
+    ->Arg(DtZSmith)
+    ->Arg(DtPolar)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

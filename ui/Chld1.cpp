@@ -943,6 +943,10 @@ TChild1* CreateChild1(TForm1& form) {
         if (Child1)
             Child1->update();
     };
+    DisplayHooks.GraphAreaChanged = [](int x, int y, int w, int h) {
+        if (Child1)
+            Child1->update(x, y, w, h);
+    };
     DisplayHooks.RefLevelMark = [](bool shown, int x, int y, int w, int h, TColor colour,
                                    bool clickable, const std::string& hint) {
         if (Child1)

@@ -9,6 +9,8 @@
 #include "ui/GrD.h"
 #include "ui/TmerD.h"
 
+#include <QRect>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -92,6 +94,20 @@ void DrawDigit(int n, int x, int y) {
     }
 }
 
+// The glyph is drawn on the backing image only; the graph window repaints
+// from it when told, and a move or erase between full repaints must be shown
+// at both its old and its new place. Rows top..bottom and columns x-4..x+4 of
+// the plot area (a pixel more each way for the pen).
+void ShowGlyphArea(int x, int top, int bottom) {
+    if (!DisplayHooks.GraphAreaChanged)
+        return;
+    const QRect glyph(PlotLeft + x - 5, PlotTop + top - 1, 11, bottom - top + 3);
+    const QRect shown = glyph.intersected(
+        QRect(PlotLeft, PlotTop, PlotRight - PlotLeft + 1, PlotBottom - PlotTop + 1));
+    if (!shown.isEmpty())
+        DisplayHooks.GraphAreaChanged(shown.x(), shown.y(), shown.width(), shown.height());
+}
+
 } // namespace
 
 void DrawMarkerGlyph(int n, int x, int y) {
@@ -103,7 +119,8 @@ void DrawMarkerGlyph(int n, int x, int y) {
     c.PenColor = pen;
     c.BrushColor = pen;
     const bool round = DisplObj && DisplObj->IsRoundDisplay();
-    if (MrkSet.BLine[n] && !round) {
+    const bool base = MrkSet.BLine[n] && !round;
+    if (base) {
         const TPenStyle keep = c.PenStyle;
         if (MrkSet.Dashed) {
             c.PenStyle = psDot;
@@ -131,6 +148,7 @@ void DrawMarkerGlyph(int n, int x, int y) {
         DrawDigit(n, x, y);
     }
     c.BrushColor = BackgroundColor;
+    ShowGlyphArea(x, base ? 9 : y - 15, base ? PlotHeight : y + 4);
 }
 
 void InitMarkerSets() {

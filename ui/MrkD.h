@@ -7,6 +7,8 @@
 // Glyphs are drawn with a not-XOR pen, so drawing one twice at the same place
 // erases it; NewX/NewY is where a marker is to be drawn, DrawnX/DrawnY where
 // its glyph now is. A row of -1000 means the marker is not on the graph.
+// Every glyph drawn or erased tells the graph window its area
+// (DisplayHooks.GraphAreaChanged), so a move shows without a full repaint.
 //
 // Arrays over markers are indexed 1..9 (index 0 unused) so that the marker
 // number is the index everywhere, as in files and menus.

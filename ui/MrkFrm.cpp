@@ -175,6 +175,10 @@ bool MarkerTableClick(int col, int row) {
             NextMarkerDeviceTrace(MrkSet.MrkChnl[n], k && Present(k->Skalar.get()),
                                   k && Present(k->Spe.get()), k && Present(k->Refl.get()));
         UpdateMarkerTraces();
+        // A marker moved to a trace this display does not show cannot stay
+        // the active one: it would be drawn nowhere and the keys would not
+        // move anything.
+        EnsureActiveMarker();
         PrepareMarkerTable();
         if (DataValid)
             FillMarkerTable();

@@ -124,6 +124,9 @@ struct TDisplayHooks {
     std::function<void()> StatusFirstFill;
     // The graph window shows what was drawn.
     std::function<void()> GraphChanged;
+    // The graph window shows what was drawn inside this client rectangle
+    // (a marker glyph drawn or erased between full repaints).
+    std::function<void(int x, int y, int w, int h)> GraphAreaChanged;
 };
 extern TDisplayHooks DisplayHooks;
 

@@ -1,0 +1,229 @@
+// What the screen shows after a marker moves, on a real X server: the
+// simulation program's first start, one sweep, then the moves a user makes
+// (keys, Markers > Find, a click in the markers window, the markers
+// manager). After each, the graph window's plot as grabbed from the screen
+// must equal the plot after a full redraw of the same state: a symbol left
+// behind at the old place, or one missing at the new, shows as a difference.
+// The pictures go under the build folder (pictures/marker-moves-*.png).
+
+#include "ProgramStart.h"
+
+#include "ui/Displ.h"
+#include "ui/DlgMrk.h"
+#include "ui/MrkD.h"
+#include "ui/MrkFrm.h"
+#include "ui/TmerD.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+
+namespace {
+
+class MarkerMovesX11 : public ProgramStartTest {
+  protected:
+    void SetUp() override {
+        ProgramStartTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb")
+            << "these tests need a real X server (ctest -L x11 under xvfb-run)";
+    }
+
+    static QRect PlotRect() { return QRect(PlotLeft, PlotTop, PlotWidth + 1, PlotHeight + 1); }
+
+    // The plot as the X server shows it now.
+    QImage GrabPlot() {
+        const QRect r = PlotRect();
+        const QPoint at = Child1->mapTo(form, r.topLeft());
+        return form->screen()
+            ->grabWindow(form->winId(), at.x(), at.y(), r.width(), r.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    static QImage CanvasPlot() {
+        return GraphCanvas->Image().copy(PlotRect()).convertToFormat(QImage::Format_RGB32);
+    }
+    // What the screen shows once the window has painted what it was told
+    // to; a window told nothing keeps showing its old picture until the
+    // deadline.
+    QImage ShownPlot() {
+        QImage shown;
+        QDeadlineTimer deadline(2000);
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            shown = GrabPlot();
+        } while (!SamePicture(shown, CanvasPlot()) && !deadline.hasExpired());
+        return shown;
+    }
+    static bool SamePicture(const QImage& a, const QImage& b) {
+        return a.size() == b.size() && DifferenceBox(a, b).isEmpty();
+    }
+    // The smallest rectangle holding every pixel that differs.
+    static QRect DifferenceBox(const QImage& a, const QImage& b) {
+        QRect box;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+            const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                if ((pa[x] & 0xFFFFFF) != (pb[x] & 0xFFFFFF))
+                    box |= QRect(x, y, 1, 1);
+        }
+        return box;
+    }
+
+    // After a move: the plot shown equals the plot of a full redraw of the
+    // same state (also shown on the screen). Both pictures are written.
+    void ExpectShownIsFullRedraw(const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(MrkForm->geometry().intersects(
+            QRect(Child1->mapToGlobal(PlotRect().topLeft()), PlotRect().size())))
+            << "the markers window covers the plot";
+        const QImage shown = ShownPlot();
+        RepaintAll();
+        Child1->update();
+        const QImage full = ShownPlot();
+        QDir().mkpath(SELVIK_PICTURE_DIR);
+        const QString base =
+            QString(SELVIK_PICTURE_DIR) + "/marker-moves-" + QString::fromStdString(name);
+        EXPECT_TRUE(shown.save(base + "-shown.png"));
+        EXPECT_TRUE(full.save(base + "-full.png"));
+        ASSERT_EQ(shown.size(), full.size());
+        const QRect diff = DifferenceBox(shown, full);
+        EXPECT_TRUE(diff.isEmpty())
+            << "the screen differs from a full redraw in " << diff.x() << "," << diff.y() << " "
+            << diff.width() << "x" << diff.height() << " of the plot";
+    }
+
+    void Key(Qt::Key key, int times = 1, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(Child1, key, mods);
+    }
+    // The Display menu's item for `type`, used as the user uses it.
+    void ChooseDisplayType(int type) {
+        QAction* item = nullptr;
+        for (QAction* a : form->SubMenu("Display1")->actions())
+            if (a->data().toInt() == type && !a->menu() && !a->isSeparator())
+                item = a;
+        ASSERT_NE(item, nullptr) << DisplTypeNames[type];
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(DisplObj->Typ, type);
+    }
+    // A left click on a cell of the markers window's table.
+    void ClickMarkerTable(int col, int row) {
+        QTableWidget* t = MrkForm->sgMrk;
+        const QRect r = t->visualRect(t->model()->index(row, col));
+        ASSERT_FALSE(r.isEmpty()) << col << "," << row;
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Markers manager from the Markers menu: marker `on` switched on and
+    // made active, then OK.
+    void ManagerSwitchesOn(int on) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TDlgMark*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            opened = true;
+            d->Panels[on].On->click();
+            d->bgActive->button(on)->click();
+            d->BOk->click();
+        });
+        Use("miMrkMngr");
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(MrkSet.IsOn[on]);
+        EXPECT_EQ(MrkSet.Act, on);
+    }
+    // The markers window out of the plot's way, beside the main window.
+    void MarkersWindowAside() {
+        ASSERT_NE(MrkForm, nullptr);
+        ASSERT_TRUE(MrkForm->isVisible());
+        MrkForm->move(form->frameGeometry().right() + 10, form->frameGeometry().top());
+        QCoreApplication::processEvents();
+    }
+
+    // The moves of one display, each followed by the comparison.
+    void MovesOn(const std::string& display, int keyPresses) {
+        Key(Qt::Key_1);
+        ASSERT_TRUE(MrkSet.IsOn[1]);
+        MarkersWindowAside();
+        ExpectShownIsFullRedraw(display + "-1-on");
+        const int32_t from = MarkerIndex[1];
+        Key(Qt::Key_Right, keyPresses);
+        EXPECT_EQ(MarkerIndex[1], from + keyPresses);
+        ASSERT_GE(DrawnY[1], 0) << "marker 1 is not on the graph";
+        ExpectShownIsFullRedraw(display + "-1-right");
+        Key(Qt::Key_Left, 1, Qt::ControlModifier);
+        ExpectShownIsFullRedraw(display + "-1-ctrl-left");
+
+        Use("Min1");
+        ExpectShownIsFullRedraw(display + "-find-min");
+        Use("Max1");
+        ExpectShownIsFullRedraw(display + "-find-max");
+
+        // Marker 2 on (active), then marker 1 chosen in the markers window:
+        // both symbols change.
+        Key(Qt::Key_2);
+        Key(Qt::Key_Right, keyPresses);
+        ASSERT_EQ(MrkSet.Act, 2);
+        ExpectShownIsFullRedraw(display + "-2-right");
+        ClickMarkerTable(2, MrkTable.Riad[1]);
+        EXPECT_EQ(MrkSet.Act, 1);
+        ExpectShownIsFullRedraw(display + "-window-row");
+        // Its device cell: the marker to the next device's trace (the time
+        // domain has the reflectometer's only).
+        const int32_t trace = MrkSet.MrkChnl[1];
+        ClickMarkerTable(1, MrkTable.Riad[1]);
+        if (!DisplObj->IsTdrDisplay())
+            EXPECT_NE(MrkSet.MrkChnl[1], trace);
+        ExpectShownIsFullRedraw(display + "-window-device");
+        // Round the devices back to its own trace.
+        for (int i = 0; i < 2 && MrkSet.MrkChnl[1] != trace; ++i)
+            ClickMarkerTable(1, MrkTable.Riad[1]);
+        ASSERT_EQ(MrkSet.MrkChnl[1], trace);
+        ExpectShownIsFullRedraw(display + "-window-device-back");
+
+        ManagerSwitchesOn(3);
+        EXPECT_GE(DrawnY[3], 0) << "marker 3 is not on the graph";
+        ExpectShownIsFullRedraw(display + "-manager");
+        Key(Qt::Key_Left, keyPresses);
+        ExpectShownIsFullRedraw(display + "-3-left");
+    }
+};
+
+TEST_F(MarkerMovesX11, EveryMoveOnLogMagShowsWhatAFullRedrawShows) {
+    StartAsTheProgramDoes();
+    SweepOnce();
+    ASSERT_EQ(DisplObj->Typ, DtLogMag);
+    MovesOn("logmag", 25);
+}
+
+TEST_F(MarkerMovesX11, EveryMoveOnTheCircularChartsShowsWhatAFullRedrawShows) {
+    StartAsTheProgramDoes();
+    SweepOnce();
+    for (const auto& [type, name] : {std::pair{DtZSmith, "zsmith"}, {DtPolar, "polar"}}) {
+        ChooseDisplayType(type);
+        Use("AllMrkOff");
+        ExpectShownIsFullRedraw(std::string(name) + "-all-off");
+        MovesOn(name, 10);
+    }
+}
+
+TEST_F(MarkerMovesX11, EveryMoveOnATimeDomainTypeShowsWhatAFullRedrawShows) {
+    StartAsTheProgramDoes();
+    Use("TDR2");
+    ASSERT_TRUE(DisplObj->IsTdrDisplay());
+    SweepOnce();
+    ASSERT_TRUE(DataValid);
+    MovesOn("time-domain", 10);
+}
+
+} // namespace
