@@ -182,8 +182,9 @@ class MarkerMovesX11 : public ProgramStartTest {
         // domain has the reflectometer's only).
         const int32_t trace = MrkSet.MrkChnl[1];
         ClickMarkerTable(1, MrkTable.Riad[1]);
-        if (!DisplObj->IsTdrDisplay())
+        if (!DisplObj->IsTdrDisplay()) {
             EXPECT_NE(MrkSet.MrkChnl[1], trace);
+        }
         ExpectShownIsFullRedraw(display + "-window-device");
         // Round the devices back to its own trace.
         for (int i = 0; i < 2 && MrkSet.MrkChnl[1] != trace; ++i)
