@@ -53,6 +53,10 @@ bool MarkerValueToDbm(int type, int unit, Extended v, Extended& dbm) {
     const TUnits& u = TypeUnits[static_cast<std::size_t>(type)];
     const Extended k = u.Prevod[static_cast<std::size_t>(unit >= 0 && unit < u.Pocet ? unit : 0)];
     switch (type) {
+    case DtLogMag:
+        // The spectrum analyzer's trace shows its level in dBm here.
+        dbm = v;
+        return true;
     case DtLogPower:
         dbm = v - k;
         return true;
@@ -189,8 +193,8 @@ void TIm3Frm::UseMarker(int tag) {
                    TMsgDlgType::Error, mbOK);
         return;
     }
-    // A reading in watts or volts is not a level in dBm: it is converted,
-    // or refused when it cannot be.
+    // A reading in watts or volts is converted to dBm; a display that does
+    // not show the level (Mag, VSWR, phase, delay) is refused.
     Extended dbm = 0;
     const int type = DisplObj ? DisplObj->Typ : -1;
     const int unit = DisplObj ? DisplObj->CurY().Nunit : 0;

@@ -19,10 +19,12 @@ class QSpinBox;
 class TForm1;
 class TIniFile;
 
-// The marker value `v` shown in display type `type` with unit variant
-// `unit`, as dBm: the logarithmic power units take off their offset, watts
-// and volts (50 ohms) are converted. False for a type that shows no power,
-// a non-positive linear value or a value that is not a number.
+// The spectrum analyzer's marker value `v` shown in display type `type`
+// with unit variant `unit`, as dBm: LogMag shows the level in dBm itself,
+// the logarithmic power units take off their offset, watts and volts
+// (50 ohms) are converted. False for a type that shows no level (Mag, VSWR,
+// phase, delay), a non-positive linear value or a value that is not a
+// number.
 bool MarkerValueToDbm(int type, int unit, Extended v, Extended& dbm);
 
 class TIm3Frm : public QWidget {

@@ -262,7 +262,7 @@ void TRclF::DoRecalib() {
     cal->Recal.IsOn = true;
     if (cal->NCal > 0)
         r.SetLimits(cal->CalFreq[0], cal->CalFreq[static_cast<std::size_t>(cal->NCal - 1)],
-                    k.Gen[0] ? k.Gen[0]->MaxPts : KufMaxPts);
+                    k.MaxPts);
     cal->SetZref(1);
     k.SetFrequencies(false);
     StatusRow(5);

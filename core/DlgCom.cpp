@@ -464,6 +464,13 @@ void TDlgComPort::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Closed after a good test: the settings that worked stay, nothing is
+    // tested again (Esc still means Cancel).
+    if (Connected && isVisible()) {
+        done(mrOk);
+        event->accept();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

@@ -946,12 +946,16 @@ void TKuf::ScaFreqCorr() {
         Skalar->FreqCorr[i] = Skalar->Det->FreqCorrDb(Fr[i]);
 }
 
+void TKuf::BuildFromUserList() {
+    VectMaxL list = FrList;
+    int32_t count = Nlist;
+    BuildFrequencies(list.data(), count);
+}
+
 void TKuf::SetFrequencies(bool send) {
     if (DevComb < 1 || DevComb > 7)
         return;
-    int32_t count = Nlist;
-    BuildFrequencies(FrList.data(), count);
-    Nlist = static_cast<uint16_t>(count);
+    BuildFromUserList();
     if (send)
         SendFreDistribution();
     if (N == 0)

@@ -241,6 +241,10 @@ class TKuf : public TDev {
     // The table from the active plan (or the time-domain grid). A list plan
     // takes list[0..count-1], which ValidatePlan may shorten in place.
     void BuildFrequencies(int32_t* list, int32_t& count);
+    // BuildFrequencies over a copy of the user's list: FrList and Nlist keep
+    // every entry as the user gave it; only the table drops repeated or
+    // falling entries.
+    void BuildFromUserList();
     // Normalises plan comb (1..7) and, for lists, list[0..count-1] itself.
     void ValidatePlan(int comb, int32_t* list, int32_t& count);
     // Builds the table, sends it when asked, and puts the calibrations and

@@ -384,10 +384,9 @@ void TDlgFreCtl::SaveTxt() {
 }
 
 void TDlgFreCtl::SaveBin() {
-    // The file takes the table as built; the user list keeps its count, so
+    // The file takes the table as built; the user list stays as it is, so
     // an empty list does not come back as two entries of an old table.
-    int32_t count = k_.Nlist;
-    k_.BuildFrequencies(k_.FrList.data(), count);
+    k_.BuildFromUserList();
     std::array<bool, 13> found{};
     SaveLoadBinFreList(false, false, BinFrePath, found, FreSelList);
 }
@@ -476,10 +475,8 @@ TFreView BuildFreView(TKuf& kuf, TKanaly& channels) {
     TFreAttr& a = kuf.Plan();
     PlanFromChannels(a, channels);
     int32_t n = PlanCount(a, kuf.Nlist);
-    // The user list keeps its count: a build that drops repeated entries
-    // shortens only the table.
-    int32_t count = kuf.Nlist;
-    kuf.BuildFrequencies(kuf.FrList.data(), count);
+    // A build that drops repeated entries shortens only the table.
+    kuf.BuildFromUserList();
     if (a.Fdistri != FdSingle) {
         PlanFromChannels(a, channels);
         n = PlanCount(a, kuf.Nlist);

@@ -371,7 +371,9 @@ bool TDlgScales::btOKClick() {
     // Decided on the values: two ranges that print alike may still differ.
     const bool rangeChanged =
         OldXmin != nx.MinUser || OldXmax != nx.MaxUser || (TdrObj && TdrObj->NxFT != OldPoints);
-    D.CeleX = cbCeleX->isChecked();
+    // Round charts do not offer the box: its state is not the user's.
+    if (!D.IsRoundDisplay())
+        D.CeleX = cbCeleX->isChecked();
     if (tdr && TdrObj) {
         TTdr& tr = *TdrObj;
         tr.TdrType = static_cast<uint8_t>(t);

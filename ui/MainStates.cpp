@@ -145,8 +145,11 @@ void TForm1::InstallStateCommands() {
         const bool one = MainHooks.OneShot && MainHooks.OneShot();
         it.Check("miOneShot", one);
         it.Cap("miOneShot", std::string("&One Shot  (") + OffOn(one) + ")");
-        if (one)
+        if (one) {
+            // The sweep loop reads the flag: it must follow the tick.
             it.Check("miSaveAllSweeps", false);
+            SaveAllSweeps = false;
+        }
     });
 
     SetCommand("miDeviceClick", [it](QAction*) {

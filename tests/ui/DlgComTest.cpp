@@ -321,6 +321,44 @@ TEST(DlgCom, FromTheMenuAnythingButAWorkingLinkWarns) {
     EXPECT_TRUE(script.Prompts().empty());
 }
 
+// The close box after a good Connect leaves with the settings that worked:
+// nothing is tested again and the menu has nothing to warn about.
+TEST(DlgCom, ClosingAfterAGoodConnectKeepsTheWorkingSettings) {
+    ComRig rig;
+    rig.OnlyAt(19200);
+    PromptScript script;
+    std::string shown;
+    bool closed = false;
+    WhenDialogOpens([&](TDlgComPort& d) {
+        d.cbBaudRate->setCurrentText("19200");
+        QTest::mouseClick(d.bConnect, Qt::LeftButton);
+        shown = Msg(d);
+        d.close();
+        closed = !d.isVisible();
+        if (!closed)
+            d.done(mrCancel); // do not leave the modal loop hanging
+    });
+    RunPortDialogFromMenu();
+    EXPECT_EQ(shown, Established);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(script.Prompts().empty()) << script.Prompts()[0].text;
+    EXPECT_EQ(rig.Identifications(), 1) << rig.Emu().Log();
+    EXPECT_EQ(Rs232Obj->GetBaudIdx(), 6);
+    EXPECT_EQ(Rs232Obj->GetPortPath(), rig.Emu().SlavePath());
+
+    // Closed after a failed Connect, the former settings (which work) come
+    // back.
+    script.Clear();
+    WhenDialogOpens([&](TDlgComPort& d) {
+        d.cbBaudRate->setCurrentText("9600");
+        QTest::mouseClick(d.bConnect, Qt::LeftButton);
+        d.close();
+    });
+    RunPortDialogFromMenu();
+    EXPECT_TRUE(script.Prompts().empty()) << script.Prompts()[0].text;
+    EXPECT_EQ(Rs232Obj->GetBaudIdx(), 6);
+}
+
 TEST(DlgCom, StartUpOffersTheDialogWhenIdentificationFails) {
     ComRig rig;
     rig.OnlyAt(38400);

@@ -7,6 +7,7 @@
 #include "FreRig.h"
 #include "HelpCapture.h"
 
+#include "core/TauxD.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
 #include "ui/DlgViewF.h"
@@ -235,6 +236,49 @@ TEST(DlgFreWindow, OkInATimeDomainDisplayTakesThePlanButSendsNothing) {
                 << r.Emu().Log();
         }
     }
+}
+
+// A list loaded in the dialog is the user's: OK builds a table without its
+// repeated entry, but the list keeps every entry and its count for the next
+// time the dialog is opened.
+TEST(DlgFreWindow, OkBuildsTheTableAndKeepsTheListAsLoaded) {
+    UiApp();
+    FreRig r;
+    const std::vector<int32_t> loaded = {1 * MHz, 3 * MHz, 4 * MHz, 4 * MHz};
+    TFreFileData file;
+    file.Comment = "four";
+    file.NList = static_cast<int32_t>(loaded.size());
+    std::copy(loaded.begin(), loaded.end(), file.List.begin());
+    const std::vector<uint8_t> bytes = EncodeFreFile(file, FreSelList);
+    const std::string path = r.File("four.fre", std::string(bytes.begin(), bytes.end()));
+
+    TDlgFre d(*r.k, *DisplObj);
+    Open(d);
+    PromptScript script;
+    script.File(path);
+    QTest::mouseClick(d.bLoadBin, Qt::LeftButton);
+    ASSERT_EQ(d.pcFreq->currentIndex(), ShList);
+    EXPECT_EQ(d.edListNPoints->text(), "4");
+    QTest::mouseClick(d.bOk, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(script.AllAnswered());
+
+    // The table: the repeated 4 MHz once.
+    EXPECT_EQ(r.k->Plan().Fdistri, FdList);
+    EXPECT_EQ(std::vector<int32_t>(r.k->Fr.begin(), r.k->Fr.begin() + r.k->N),
+              (std::vector<int32_t>{1 * MHz, 3 * MHz, 4 * MHz}));
+    // The list as loaded, also when the dialog is opened again.
+    Open(d);
+    EXPECT_EQ(d.pcFreq->currentIndex(), ShList);
+    EXPECT_EQ(d.edListNPoints->text(), "4");
+    EXPECT_EQ(r.k->Nlist, 4);
+    EXPECT_EQ(std::vector<int32_t>(r.k->FrList.begin(), r.k->FrList.begin() + 4), loaded);
+    QTest::mouseClick(d.bOk, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.k->N, 3);
+    EXPECT_EQ(r.k->Nlist, 4);
+    EXPECT_EQ(std::vector<int32_t>(r.k->FrList.begin(), r.k->FrList.begin() + 4), loaded);
 }
 
 // Help opens the page on choosing frequencies through the program's help

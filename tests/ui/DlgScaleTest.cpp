@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -238,6 +239,36 @@ TEST_F(ScaleDialog, OkOrdersClampsAndKeepsTheRangeAsBackRange) {
     dlg.btOK->click();
     EXPECT_EQ(DisplObj->iYsmith, 4);
     EXPECT_EQ(DisplObj->iZsmith, 1);
+}
+
+// "Integral" is one flag for every rectangular chart: OK takes the box only
+// where the dialog offers it, and a round chart leaves the flag alone.
+TEST_F(ScaleDialog, OkTakesIntegralOnlyWhereTheBoxIsOffered) {
+    struct Case {
+        int type;
+        bool before;
+        bool offered; // the box can be clicked
+        bool click;   // and the user clicks it
+        bool after;
+    } cases[] = {
+        {DtPolar, true, false, false, true},  {DtPolar, false, false, false, false},
+        {DtZSmith, true, false, false, true}, {DtYSmith, true, false, false, true},
+        {DtOven, true, false, false, true},   {DtLogMag, true, true, true, false},
+        {DtLogMag, false, true, true, true},  {DtLogMag, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << DisplTypeNames[c.type] << " CeleX " << c.before);
+        DisplObj->CeleX = c.before;
+        Show(c.type);
+        EXPECT_EQ(dlg.cbCeleX->isEnabled(), c.offered);
+        // On its square: the box is wider than its text.
+        if (c.click)
+            QTest::mouseClick(dlg.cbCeleX, Qt::LeftButton, {},
+                              QPoint(6, dlg.cbCeleX->height() / 2));
+        QTest::mouseClick(dlg.btOK, Qt::LeftButton);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(DisplObj->CeleX, c.after);
+    }
 }
 
 TEST_F(ScaleDialog, ARangeWithoutWidthIsRefusedAndNothingChanges) {

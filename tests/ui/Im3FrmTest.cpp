@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -120,8 +121,10 @@ TEST(Im3MarkerUnits, MarkerValuesBecomeDbm) {
         {DtLogVolts, 2, 0, true, oneVolt},   // dBV
         {DtPower, 2, 0, false, 0},           // no power to take a logarithm of
         {DtVolts, 2, -1, false, 0},          {DtLogPower, 0, nan, false, 0},
-        {DtLogMag, 0, -20, false, 0}, // not a power
-        {DtPhase, 0, 45, false, 0},
+        {DtLogMag, 0, -20, true, -20}, // the analyzer's level as it is
+        {DtLogMag, 0, nan, false, 0},        {DtMag, 0, 0.1L, false, 0}, // not a level
+        {DtVswr, 0, 1.5L, false, 0},         {DtPhase, 0, 45, false, 0},
+        {DtDelay, 0, 2, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -168,8 +171,8 @@ TEST_F(Im3FrmTest, UseMarkerChecksTheMarkerAndItsUnit) {
         EXPECT_FALSE(Bold(form->edOutPw));
     }
     {
-        // A display that shows no power: refused, the edit kept.
-        displ.Typ = DtLogMag;
+        // A display that shows no level: refused, the edit kept.
+        displ.Typ = DtMag;
         PromptScript script;
         form->edIm3Pw->setText("-3");
         form->bUseM2->click();
@@ -178,6 +181,61 @@ TEST_F(Im3FrmTest, UseMarkerChecksTheMarkerAndItsUnit) {
             script.Prompts()[0].text.rfind("Marker 2 value cannot be taken as a power in dBm", 0),
             0u);
         EXPECT_EQ(T(form->edIm3Pw), "-3");
+    }
+}
+
+// Use Mrk clicked for each display type with the marker on each device's
+// trace: only a level read on the spectrum analyzer's trace is taken; on
+// LogMag, the default display, that trace holds the level in dBm itself.
+TEST_F(Im3FrmTest, UseMrkTakesOnlyALevelOfTheSpectrumTrace) {
+    const std::string notDevice =
+        "Marker 1 must be:\r\n  1. active\r\n  2. assigned to Spectrum Analyzer";
+    const std::string notLevel = "Marker 1 value cannot be taken as a power in dBm";
+    struct Case {
+        int type, unit, trace;
+        Extended value;
+        const char* pout; // nullptr: refused with `error`
+        const std::string* error;
+    };
+    const std::vector<Case> cases = {
+        {DtLogMag, 0, 6, -23.456L, "-23.46", nullptr},
+        {DtLogMag, 0, 5, -23.456L, nullptr, &notDevice}, // scalar analyzer
+        {DtLogMag, 0, 1, -23.456L, nullptr, &notDevice}, // reflectometer
+        {DtLogPower, 0, 6, -7.5L, "-7.50", nullptr},     // dBm
+        {DtLogPower, 1, 6, -37.5L, "-7.50", nullptr},    // dBW
+        {DtPower, 1, 6, 2, "3.01", nullptr},             // mW
+        {DtLogVolts, 2, 6, 0, "13.01", nullptr},         // dBV: 1 V in 50 ohms
+        {DtPower, 1, 5, 2, nullptr, &notDevice},
+        {DtMag, 0, 6, 0.25L, nullptr, &notLevel},
+        {DtVswr, 0, 6, 1.5L, nullptr, &notLevel},
+        {DtPhase, 0, 6, 12, nullptr, &notLevel},
+        {DtDelay, 0, 6, 3, nullptr, &notLevel},
+        {DtPhase, 0, 1, 12, nullptr, &notDevice},
+    };
+    form->show();
+    form->udMrkPout->setValue(1);
+    MrkSet.IsOn.fill(false);
+    MrkSet.IsOn[1] = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << DisplTypeNames[c.type] << " unit " << c.unit << " trace " << c.trace);
+        displ.Typ = static_cast<uint8_t>(c.type);
+        displ.CurY().Nunit = static_cast<uint8_t>(c.unit);
+        MrkSet.MrkChnl[1] = static_cast<uint8_t>(c.trace);
+        MrkValue[1] = c.value;
+        form->edOutPw->setText("99");
+        PromptScript script;
+        QTest::mouseClick(form->bUseM1, Qt::LeftButton);
+        if (c.pout) {
+            EXPECT_TRUE(script.Prompts().empty());
+            EXPECT_TRUE(form->ok);
+            EXPECT_EQ(T(form->edOutPw), c.pout);
+        } else {
+            ASSERT_EQ(script.Prompts().size(), 1u);
+            EXPECT_EQ(script.Prompts()[0].text.rfind(*c.error, 0), 0u) << script.Prompts()[0].text;
+            EXPECT_FALSE(form->ok);
+            EXPECT_EQ(T(form->edOutPw), "99");
+        }
     }
 }
 

@@ -228,6 +228,29 @@ TEST(RclFrmEmulator, RecalibrationReproducesTheErrorTwoPort) {
     }
 }
 
+// The recalibrated reflectometer takes the measurement system's point
+// limit, not generator 0's: here the spectrum analyzer, measuring alongside,
+// allows fewer points than the generator.
+TEST(RclFrmEmulator, RecalibratedReflectometerTakesTheSystemsPointLimit) {
+    for (const uint16_t speLimit : {uint16_t{1000}, uint16_t{300}}) {
+        SCOPED_TRACE(speLimit);
+        WizardRun run;
+        TKuf& k = run.rig.K();
+        k.Spe->Active = true;
+        k.Spe->SetLimits(k.Spe->FreMin, k.Spe->FreMax, speLimit);
+        k.UpdateMode();
+        k.SetFrequencies(true);
+        ASSERT_EQ(k.Gen[0]->MaxPts, 2048);
+        ASSERT_EQ(k.MaxPts, speLimit);
+        run.Run();
+        TRflCal& cal = run.Cal();
+        ASSERT_TRUE(cal.Recal.Enabled) << run.rig.link.Emu().Log();
+        EXPECT_EQ(k.Refl->MaxPts, speLimit);
+        EXPECT_EQ(k.Refl->FreMin, cal.CalFreq[0]);
+        EXPECT_EQ(k.Refl->FreMax, cal.CalFreq[static_cast<std::size_t>(cal.NCal - 1)]);
+    }
+}
+
 TEST(RclFrmEmulator, OnlyTheFirstFiveStandardsOfALargerKitAreMeasured) {
     WizardRun run;
     TRflCal& cal = run.Cal();
