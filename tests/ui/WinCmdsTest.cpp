@@ -215,9 +215,10 @@ TEST_F(WindowMenus, ViewItemsToggleWindowsAndFocusItemsShowThem) {
     form->UpdateViewMenu();
     EXPECT_TRUE(form->Item("ViewMemo")->isChecked());
     EXPECT_FALSE(form->Item("miViewDbg")->isChecked());
-    // An arrangement places the visible memo at the frame's right edge.
+    // An arrangement places the visible memo at the frame's right edge,
+    // the window border included.
     form->Item("ArrNrml")->trigger();
-    const QRect g = form->geometry();
+    const QRect g = form->frameGeometry();
     EXPECT_EQ(MemoForm->x() + MemoForm->frameGeometry().width(), g.left() + g.width() - 5);
 }
 
