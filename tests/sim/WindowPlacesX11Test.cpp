@@ -209,7 +209,12 @@ TEST(LaptopScreenX11, FirstStartKeepsTheFrameOnA1366x768Screen) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         run.start();
         ASSERT_TRUE(run.waitForStarted(10000)) << "xvfb-run is not installed";
-        ASSERT_TRUE(run.waitForFinished(100000));
+        if (!run.waitForFinished(100000)) {
+            // Asked to end, the script stops its X server too.
+            run.terminate();
+            run.waitForFinished(10000);
+            FAIL() << "the run on the 1366x768 screen did not end: " << run.readAll().toStdString();
+        }
         out = run.readAll().toStdString();
         if (out.find("Xvfb failed to start") == std::string::npos)
             break;
