@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,6 +94,17 @@ bool PictureDialog(int current, bool save, std::string& path, int& type) {
         return false;
     type = DecidePictureType(path, TypeOfFilterIndex(filter));
     return true;
+}
+
+// Room above and below an information label in the strip over the plot.
+constexpr int InfoLabelMargin = 3;
+
+// A label's height for one line of its font, so that an empty label
+// counts as it will be once filled.
+int LineHeightOf(const QLabel* l) {
+    const QMargins m = l->contentsMargins();
+    const int line = QFontMetrics(l->font()).height() + m.top() + m.bottom() + 2 * l->margin();
+    return std::max(line, l->text().isEmpty() ? 0 : l->sizeHint().height());
 }
 
 void SetLabelColours(QLabel* l, const QColor& back, const QColor& text) {
@@ -168,8 +180,10 @@ TChild1::TChild1(TForm1& form) : QWidget(nullptr), form_(form) {
 }
 
 TChild1::~TChild1() {
-    if (GraphCanvas == canvas_.get())
+    if (GraphCanvas == canvas_.get()) {
         GraphCanvas = nullptr;
+        InfoStripHeight = 0;
+    }
     if (Child1 == this)
         Child1 = nullptr;
 }
@@ -344,6 +358,7 @@ void TChild1::FormShow() {
         ClientWidth = static_cast<int16_t>(width() - 1);
         ClientHeight = static_cast<int16_t>(height() - 1);
         canvas_->Resize(std::max(width(), 1), std::max(height(), 1));
+        MeasureInfoStrip();
         InitGraphics();
         // The first paint of the window draws the whole graph.
         RepaintAll();
@@ -363,7 +378,34 @@ void TChild1::FormShow() {
     lbSpePow->setVisible(form_.ShowSpePow && KufObj && KufObj->Spe && KufObj->Spe->Active);
     NaplnGenPow();
     NaplnSpePow(0);
+    FitInfoLabels();
     update();
+}
+
+void TChild1::MeasureInfoStrip() {
+    int h = 0;
+    for (const QLabel* l : {lbTime, lbGenPw, lbSpePow})
+        h = std::max(h, LineHeightOf(l));
+    InfoStripHeight = h + 2 * InfoLabelMargin;
+}
+
+void TChild1::FitInfoLabels() {
+    for (QLabel* l : {lbTime, lbGenPw, lbSpePow}) {
+        if (l->y() >= PlotTop)
+            continue;
+        const int lowest = PlotTop - InfoLabelMargin - LineHeightOf(l);
+        if (l->y() > lowest)
+            l->move(l->x(), std::max(1, lowest));
+    }
+}
+
+void TChild1::Relayout() {
+    ClientWidth = static_cast<int16_t>(width() - 1);
+    ClientHeight = static_cast<int16_t>(height() - 1);
+    canvas_->Resize(std::max(width(), 1), std::max(height(), 1));
+    MeasureInfoStrip();
+    RelayoutScreen();
+    RepaintAll();
 }
 
 void TChild1::showEvent(QShowEvent* e) {
@@ -376,11 +418,7 @@ void TChild1::FormResize() {
         return;
     const int oldLeft = PlotLeft, oldTop = PlotTop;
     const int oldWidth = std::max<int>(PlotWidth, 1), oldHeight = std::max<int>(PlotHeight, 1);
-    ClientWidth = static_cast<int16_t>(width() - 1);
-    ClientHeight = static_cast<int16_t>(height() - 1);
-    canvas_->Resize(std::max(width(), 1), std::max(height(), 1));
-    RelayoutScreen();
-    RepaintAll();
+    Relayout();
     if (!Edit) {
         const QRect s = ScreenRect(this);
         const auto rescale = [](int v, int oldOrigin, int oldSpan, int newOrigin, int newSpan) {
@@ -399,6 +437,7 @@ void TChild1::FormResize() {
                             s.height() - l->height() - 1);
             l->move(left, top);
         }
+        FitInfoLabels();
     }
     CopyLayoutToLast();
     RepaintLabels();
@@ -705,6 +744,13 @@ void TChild1::ChangeLabelFont(QLabel* label) {
         return;
     label->setFont(ToQFont(dlg.Font));
     label->adjustSize();
+    if (IsInfoLabel(label) && FormShown && canvas_) {
+        // A taller font needs a taller strip above the plot.
+        Relayout();
+        FitInfoLabels();
+        RepaintLabels();
+        update();
+    }
     if (label == lbSpePow)
         CopyLayoutToLast();
 }

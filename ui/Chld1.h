@@ -136,6 +136,12 @@ class TChild1 : public QWidget {
 
     // Last... fields of the main window from the window and its labels.
     void CopyLayoutToLast();
+    // The strip above the plot made tall enough for the information labels'
+    // fonts (InfoStripHeight); the plot is laid out below it.
+    void MeasureInfoStrip();
+    // Information labels lying in the strip above the plot moved up where
+    // their bottom would reach the plot; one dragged onto the plot stays.
+    void FitInfoLabels();
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -158,6 +164,8 @@ class TChild1 : public QWidget {
     QMenu* PopupOf(QLabel* label) const;
     bool IsInfoLabel(const QObject* o) const;
     void PlacePicture(const QImage& picture, TColor frame);
+    // A new client size or label font: layout, full redraw, labels fitted.
+    void Relayout();
 
     TForm1& form_;
     std::unique_ptr<TCanvas> canvas_;

@@ -454,14 +454,7 @@ TForm1* OpenMainWindow(const std::string& exeDir, bool hadParams, int& status) {
     InstallProgramCommands(*form, exeDir);
     Randomize();
     form->AutoIniFile = std::make_unique<TIniFile>(TForm1::GetAutoIniFilepath());
-    const QRect avail = QGuiApplication::primaryScreen()
-                            ? QGuiApplication::primaryScreen()->availableGeometry()
-                            : QRect(0, 0, 1024, 768);
-    const TIniFile& ini = *form->AutoIniFile;
-    form->setGeometry(ini.ReadInteger("SelvikForm", "Left", avail.left()),
-                      ini.ReadInteger("SelvikForm", "Top", avail.top()),
-                      ini.ReadInteger("SelvikForm", "Width", avail.width() - 10),
-                      ini.ReadInteger("SelvikForm", "Height", avail.height() - 10));
+    form->PlaceFromLayout(*form->AutoIniFile);
     InstallEditionShell(*form);
     form->show();
 

@@ -16,6 +16,7 @@
 TCanvas* GraphCanvas = nullptr;
 int16_t ClientWidth = 0, ClientHeight = 0;
 int MWidth = 0, DigitWidth = 0, TextHeight = 0, LineHeight = 0, LabelWidth = 0;
+int InfoStripHeight = 0;
 int32_t PlotLeft = 0, PlotRight = 0, PlotTop = 0, PlotBottom = 0;
 int16_t PlotWidth = 0, PlotHeight = 0;
 int TickX = 5, TickY = 5;
@@ -262,11 +263,12 @@ void TCanvas::SetFontPixelSize(int px) {
 
 // --- Layout and areas ------------------------------------------------------
 
-TPlotLayout LayoutFor(int clientWidth, int clientHeight, const TTextMetrics& m, bool square) {
+TPlotLayout LayoutFor(int clientWidth, int clientHeight, const TTextMetrics& m, bool square,
+                      int topStrip) {
     (void)clientWidth;
     TPlotLayout l;
     const int lineHeight = m.TextHeight + 2;
-    l.PlotTop = 2 * m.TextHeight;
+    l.PlotTop = std::max(2 * m.TextHeight, topStrip);
     l.PlotBottom = clientHeight - 6 - 2 * lineHeight;
     l.PlotHeight = static_cast<int16_t>(l.PlotBottom - l.PlotTop);
     l.PlotLeft = 7 * m.DigitWidth + 1;
@@ -275,8 +277,7 @@ TPlotLayout LayoutFor(int clientWidth, int clientHeight, const TTextMetrics& m, 
     return l;
 }
 
-void ComputeLayout(bool square) {
-    TickX = TickY = 5;
+TTextMetrics CanvasMetrics() {
     TTextMetrics m = DefaultMetrics;
     if (GraphCanvas) {
         m.MWidth = GraphCanvas->TextWidth("M");
@@ -284,12 +285,18 @@ void ComputeLayout(bool square) {
         m.TextHeight = GraphCanvas->TextHeight("M");
         m.LabelWidth = GraphCanvas->TextWidth("1234 ");
     }
+    return m;
+}
+
+void ComputeLayout(bool square) {
+    TickX = TickY = 5;
+    const TTextMetrics m = CanvasMetrics();
     MWidth = m.MWidth;
     DigitWidth = m.DigitWidth;
     TextHeight = m.TextHeight;
     LineHeight = m.TextHeight + 2;
     LabelWidth = m.LabelWidth;
-    const TPlotLayout l = LayoutFor(ClientWidth, ClientHeight, m, square);
+    const TPlotLayout l = LayoutFor(ClientWidth, ClientHeight, m, square, InfoStripHeight);
     PlotLeft = l.PlotLeft;
     PlotRight = l.PlotRight;
     PlotTop = l.PlotTop;

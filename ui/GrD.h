@@ -122,6 +122,12 @@ struct TTextMetrics {
 };
 extern int MWidth, DigitWidth, TextHeight, LineHeight, LabelWidth;
 
+// Height of the strip above the plot that the graph window's information
+// labels (time, generator power, power sum) need, measured from their fonts;
+// 0 without labels. The plot starts below it, and never higher than two
+// text lines.
+extern int InfoStripHeight;
+
 // Layout in client pixels.
 struct TPlotLayout {
     int32_t PlotLeft = 0, PlotRight = 0, PlotTop = 0, PlotBottom = 0;
@@ -130,7 +136,8 @@ struct TPlotLayout {
 // The plot's width follows its height (x 1 for the square circular charts,
 // x 1.15 otherwise); the window's width only decides the room for the strip
 // right of the plot.
-TPlotLayout LayoutFor(int clientWidth, int clientHeight, const TTextMetrics& m, bool square);
+TPlotLayout LayoutFor(int clientWidth, int clientHeight, const TTextMetrics& m, bool square,
+                      int topStrip = 0);
 extern int32_t PlotLeft, PlotRight, PlotTop, PlotBottom;
 extern int16_t PlotWidth, PlotHeight;
 extern int TickX, TickY;
@@ -158,7 +165,9 @@ extern std::array<TColor, 16> Palette;
 
 // Palette, colours and font, then the layout of the current display type.
 void InitGraphics();
-// Metrics from the canvas font (defaults without a canvas), then the layout.
+// Metrics from the canvas font (defaults without a canvas).
+TTextMetrics CanvasMetrics();
+// Metrics from the canvas font, then the layout below InfoStripHeight.
 void ComputeLayout(bool square);
 // Area 0 whole client, 1 plot, 2 strip below the plot, 3 strip right of it;
 // any other value changes nothing.

@@ -25,12 +25,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -1020,7 +1022,34 @@ void TForm1::mouseDoubleClickEvent(QMouseEvent* e) {
     QMainWindow::mouseDoubleClickEvent(e);
 }
 
-// --- Close and the layout file ------------------------------------------------------
+// --- Place on the screen, close and the layout file ---------------------------------
+
+QRect FitInWorkArea(const QRect& frame, const QRect& work) {
+    const int w = std::min(frame.width(), work.width());
+    const int h = std::min(frame.height(), work.height());
+    const int left = std::clamp(frame.left(), work.left(), work.left() + work.width() - w);
+    const int top = std::clamp(frame.top(), work.top(), work.top() + work.height() - h);
+    return QRect(left, top, w, h);
+}
+
+QRect TForm1::GetWorkArea() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TForm1::PlaceFromLayout(const TIniFile& ini) {
+    const QRect work = GetWorkArea();
+    const QRect stored(ini.ReadInteger("SelvikForm", "Left", work.left()),
+                       ini.ReadInteger("SelvikForm", "Top", work.top()),
+                       ini.ReadInteger("SelvikForm", "Width", work.width() - 10),
+                       ini.ReadInteger("SelvikForm", "Height", work.height() - 10));
+    // The window manager's border (none before the first show) counts
+    // against the work area too.
+    const QRect inner = geometry(), outer = frameGeometry();
+    const QMargins border(inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    setGeometry(FitInWorkArea(stored.marginsAdded(border), work).marginsRemoved(border));
+}
 
 std::string TForm1::GetAutoIniFilepath() {
     return UserDir + Edition::LayoutFile;

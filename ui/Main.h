@@ -18,6 +18,7 @@
 #include "ui/MenuCmd.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,10 @@ class QMdiArea;
 class QMenu;
 class QTimer;
 class QToolBar;
+
+// `frame` shrunk to the work area where it is larger and moved into it,
+// the nearest place to where it was.
+QRect FitInWorkArea(const QRect& frame, const QRect& work);
 
 // What the main window needs from units that are not its own. Each does
 // nothing, or gives the stated default, until its unit installs it.
@@ -203,7 +208,15 @@ class TForm1 : public QMainWindow {
     // caption, the run button, the generator button and the interlock.
     void RunControls(bool running);
 
-    // --- Close and the layout file -----------------------------------------
+    // --- Place on the screen, close and the layout file ----------------------
+    // The screen area the frame may take: its screen less the desktop's
+    // panels.
+    QRect GetWorkArea() const;
+    // The frame's place and size from the layout file's "SelvikForm"
+    // section (the work area less 10 pixels each way where a key is
+    // missing), kept inside the work area so that the status bar stays in
+    // sight.
+    void PlaceFromLayout(const TIniFile& ini);
     // The layout file's path: the user folder + the edition's layout name.
     static std::string GetAutoIniFilepath();
     // Sections written after "SelvikForm" and "ChildForm", in the layout

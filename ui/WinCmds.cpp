@@ -4,6 +4,7 @@
 #include "core/PwmFrm.h"
 #include "ui/Chld1.h"
 #include "ui/DbgFrm.h"
+#include "ui/Displ.h"
 #include "ui/DlgAbout.h"
 #include "ui/DlgMemo.h"
 #include "ui/GrD.h"
@@ -40,7 +41,11 @@ TArrangeResult ArrangeLayout(const TArrangeInput& in) {
         r.ChildMaximized = true;
     } else {
         r.ChildHeight = client - in.SbarHeight - 4 - tb;
-        r.ChildClientWidth = in.PlotRight + in.LabelWidth + 6;
+        // The canvas is one pixel short of the client, as the graph window
+        // lays it out.
+        const int canvasHeight = r.ChildHeight - in.ChildFrame.height() - 1;
+        const TPlotLayout plot = LayoutFor(0, canvasHeight, in.Metrics, in.Square, in.TopStrip);
+        r.ChildClientWidth = plot.PlotRight + in.Metrics.LabelWidth + 6;
     }
     int y = bottom - 2 - (client - tb);
     for (std::size_t i = 0; i < in.Tools.size(); ++i) {
@@ -85,18 +90,31 @@ void ArrangeWindows(TForm1& form, int ako) {
     QScreen* scr = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     TArrangeInput in;
     in.Ako = ako;
-    in.Work = scr ? scr->availableGeometry() : QRect(0, 0, 1024, 768);
+    in.Work = form.GetWorkArea();
     in.ScreenWidth = scr ? scr->geometry().width() : 1024;
     if (form.isMaximized() || form.isFullScreen())
         form.showNormal();
-    in.Frame = form.geometry();
+    // The window manager's border around the frame, none without one.
+    const QMargins border(form.geometry().left() - form.frameGeometry().left(),
+                          form.geometry().top() - form.frameGeometry().top(),
+                          form.frameGeometry().right() - form.geometry().right(),
+                          form.frameGeometry().bottom() - form.geometry().bottom());
+    in.Frame = form.frameGeometry();
     const int menu = form.menuBar() && form.menuBar()->isVisible() ? form.menuBar()->height() : 0;
-    in.ClientHeight = in.Frame.height() - menu;
+    in.ClientHeight = form.geometry().height() - menu;
     in.SbarHeight = form.statusBar() ? form.statusBar()->height() : 0;
     in.ToolBarVisible = form.ToolBar1 && form.ToolBar1->isVisible();
     in.ToolBarHeight = form.ToolBar1 ? form.ToolBar1->height() : 0;
-    in.PlotRight = PlotRight;
-    in.LabelWidth = LabelWidth;
+    in.Metrics = CanvasMetrics();
+    in.TopStrip = InfoStripHeight;
+    in.Square = DisplObj && DisplObj->IsRoundDisplay();
+    QMdiSubWindow* sub = Child1 ? Child1->SubWindow : nullptr;
+    if (sub && (ako == 0 || ako == 1)) {
+        // A maximized sub-window shows no title bar: its normal frame is
+        // measured in the normal state.
+        sub->showNormal();
+        in.ChildFrame = sub->size() - Child1->size();
+    }
     for (int i = 0; i < 3; ++i)
         if (QWidget* w = ToolWindow(i)) {
             in.Tools[static_cast<std::size_t>(i)] = w->frameGeometry().size();
@@ -108,17 +126,13 @@ void ArrangeWindows(TForm1& form, int ako) {
         in.Dbg = DbgForm->frameGeometry().size();
     const TArrangeResult r = ArrangeLayout(in);
     if (ako == 1 || ako == 3)
-        form.setGeometry(r.Frame);
-    if (Child1 && Child1->SubWindow) {
-        QMdiSubWindow* sub = Child1->SubWindow;
-        if (r.ChildMaximized) {
+        form.setGeometry(r.Frame.marginsRemoved(border));
+    if (sub) {
+        if (r.ChildMaximized)
             sub->showMaximized();
-        } else {
-            sub->showNormal();
-            // The sub-window's frame around the graph's client area.
-            const int fw = sub->width() - Child1->width();
-            sub->setGeometry(0, 0, r.ChildClientWidth + fw, std::max(1, r.ChildHeight));
-        }
+        else
+            sub->setGeometry(0, 0, r.ChildClientWidth + in.ChildFrame.width(),
+                             std::max(1, r.ChildHeight));
         sub->show();
     }
     for (int i = 0; i < 3; ++i)

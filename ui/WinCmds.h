@@ -6,6 +6,8 @@
 // given, so it is tested without a window system; where the window system
 // does not let a program place its windows, only the sizes take effect.
 
+#include "ui/GrD.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -14,8 +16,9 @@
 
 class TForm1;
 
-// What an arrangement starts from. Rectangles are in screen pixels; the
-// frame's client height is its height less the menu bar.
+// What an arrangement starts from. Rectangles are in screen pixels, the
+// frame's with its window border; the frame's client height is its inner
+// height less the menu bar.
 struct TArrangeInput {
     int Ako = 0; // 0 normal, 1 max frame, 2 max child, 3 max frame and child
     QRect Work;  // the work area
@@ -24,8 +27,14 @@ struct TArrangeInput {
     int SbarHeight = 0;
     int ToolBarHeight = 0;
     bool ToolBarVisible = true;
-    int PlotRight = 0;  // the graph's plot right edge
-    int LabelWidth = 0; // the right-hand label strip
+    // The graph's text metrics, the strip above its plot and whether its
+    // chart is square: its plot is laid out anew for the window's new
+    // height, and the plot's width follows that height.
+    TTextMetrics Metrics;
+    int TopStrip = 0;
+    bool Square = false;
+    // The graph window's frame around its client area in the normal state.
+    QSize ChildFrame;
     int ScreenWidth = 0;
     // Markers window, memo, status window, in the column's order.
     std::array<QSize, 3> Tools{};
@@ -38,7 +47,8 @@ struct TArrangeResult {
     QRect Frame;
     bool ChildMaximized = false;
     // Normal state only: the graph window's height and client width, at the
-    // client area's top left.
+    // client area's top left; the client is as wide as the plot laid out
+    // for that height, its legend strip and 6 pixels.
     int ChildHeight = 0;
     int ChildClientWidth = 0;
     // Places of the visible tool windows (hidden ones are not moved).

@@ -4,10 +4,15 @@
 // clear of the traces, of each other and of every text the chart draws
 // itself (axis title, scale numbers, units, caption, legend), whatever the
 // frame's size. Pictures of the graph window go under the build folder.
+// The labels are measured in the font the test program finds (named in
+// each failure): offscreen, and on an X server with the desktop's font.
 
 #include "sim/ProgramStart.h"
 
+#include <QAction>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QRect>
 #include <QSize>
 
@@ -18,12 +23,21 @@
 namespace {
 
 // The frame as the default layout places it (invalid size), or resized by
-// the user before the start-up.
-class DefaultModelSweep : public ProgramStartTest, public ::testing::WithParamInterface<QSize> {};
+// the user before the start-up (kept inside the screen's work area).
+class DefaultModelSweep : public ProgramStartTest, public ::testing::WithParamInterface<QSize> {
+  protected:
+    // `powerSumFont`: chosen for the power sum from its label's popup
+    // before the sweep (null: the layout's font).
+    void CheckLabelsLeaveTheChartsOwnTextsClear(const QString& picturePrefix,
+                                                const TFontRec* powerSumFont = nullptr);
+};
+// The same on the X server's 1600 x 1000 screen.
+class DefaultModelSweepX11 : public DefaultModelSweep {};
 
-TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
+void DefaultModelSweep::CheckLabelsLeaveTheChartsOwnTextsClear(const QString& picturePrefix,
+                                                               const TFontRec* powerSumFont) {
     const QSize frame = GetParam();
-    StartAsTheProgramDoes(frame);
+    ASSERT_NO_FATAL_FAILURE(StartAsTheProgramDoes(frame));
     std::vector<std::pair<QRect, std::string>> texts;
     GraphCanvas->TextLog = &texts;
     // The chart drawn anew with its texts noted: a sweep draws in the plot only.
@@ -32,7 +46,18 @@ TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     SpectrumOn();
     Use("miViewSpePw");
     ASSERT_TRUE(Child1->lbSpePow->isVisible());
-    SweepOnce();
+    if (powerSumFont) {
+        prompts.Font(*powerSumFont);
+        QAction* font = nullptr;
+        for (QAction* a : Child1->pmSpePow->actions())
+            if (a->text() == "&Font...")
+                font = a;
+        ASSERT_NE(font, nullptr);
+        font->trigger();
+        ASSERT_EQ(prompts.Of(PromptScript::Kind::Font).size(), 1u);
+        EXPECT_EQ(Child1->lbSpePow->font().pointSize(), powerSumFont->Size);
+    }
+    ASSERT_NO_FATAL_FAILURE(SweepOnce());
     ASSERT_EQ(KufObj->MeasCount, KufObj->N);
     // The chart drew its scale and title.
     ASSERT_FALSE(texts.empty());
@@ -46,7 +71,9 @@ TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     // The plot as the chart laid it out: its traces reach its top edge.
     const QRect plot(PlotLeft, PlotTop, PlotWidth, PlotHeight);
     for (QLabel* l : shown) {
-        SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"");
+        const QFontInfo font(l->font());
+        SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\" in " +
+                     font.family().toStdString() + " " + std::to_string(font.pixelSize()) + " px");
         EXPECT_FALSE(l->text().isEmpty());
         const QRect r = l->geometry();
         EXPECT_TRUE(Child1->rect().contains(r));
@@ -66,18 +93,42 @@ TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
     QDir().mkpath(SELVIK_PICTURE_DIR);
     const QString name =
         frame.isValid()
-            ? QString("default-sweep-labels-%1x%2.png").arg(frame.width()).arg(frame.height())
-            : QString("default-sweep-labels.png");
+            ? QString("%1-%2x%3.png").arg(picturePrefix).arg(frame.width()).arg(frame.height())
+            : picturePrefix + ".png";
     EXPECT_TRUE(Child1->grab().save(QString(SELVIK_PICTURE_DIR) + "/" + name));
-    EXPECT_TRUE(prompts.Prompts().empty());
+    for (const PromptScript::Prompt& p : prompts.Prompts())
+        EXPECT_EQ(p.kind, PromptScript::Kind::Font) << p.text;
 }
 
+TEST_P(DefaultModelSweep, InformationLabelsLeaveTheChartsOwnTextsClear) {
+    CheckLabelsLeaveTheChartsOwnTextsClear("default-sweep-labels");
+}
+
+TEST_P(DefaultModelSweepX11, InformationLabelsLeaveTheChartsOwnTextsClear) {
+    CheckLabelsLeaveTheChartsOwnTextsClear("default-sweep-labels-x11");
+}
+
+// A taller font for the power sum: the strip above the plot grows with it.
+const TFontRec LargePowerSumFont{"Arial", 20, true};
+
+TEST_P(DefaultModelSweep, ALargerPowerSumFontStaysAboveThePlot) {
+    CheckLabelsLeaveTheChartsOwnTextsClear("large-power-sum-label", &LargePowerSumFont);
+}
+
+TEST_P(DefaultModelSweepX11, ALargerPowerSumFontStaysAboveThePlot) {
+    CheckLabelsLeaveTheChartsOwnTextsClear("large-power-sum-label-x11", &LargePowerSumFont);
+}
+
+const auto FrameName = [](const ::testing::TestParamInfo<QSize>& p) {
+    return p.param.isValid()
+               ? "Frame" + std::to_string(p.param.width()) + "x" + std::to_string(p.param.height())
+               : std::string("DefaultFrame");
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, DefaultModelSweepX11,
+                         ::testing::Values(QSize(), QSize(640, 480), QSize(1600, 1000)), FrameName);
+
 INSTANTIATE_TEST_SUITE_P(Frames, DefaultModelSweep,
-                         ::testing::Values(QSize(), QSize(640, 480), QSize(1600, 1000)),
-                         [](const ::testing::TestParamInfo<QSize>& p) {
-                             return p.param.isValid() ? "Frame" + std::to_string(p.param.width()) +
-                                                            "x" + std::to_string(p.param.height())
-                                                      : std::string("DefaultFrame");
-                         });
+                         ::testing::Values(QSize(), QSize(640, 480), QSize(1600, 1000)), FrameName);
 
 } // namespace

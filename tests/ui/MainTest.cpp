@@ -1028,4 +1028,30 @@ TEST_F(MainFormTest, UncalibratedReflectometerButtonStaysReleased) {
               "Reflectometer not calibrated - load master calibration now?");
 }
 
+// The frame kept inside the work area: shrunk where it is larger, moved the
+// least distance in; a frame that fits stays where it is.
+TEST(FrameInWorkArea, ShrunkAndMovedIntoTheArea) {
+    struct Case {
+        const char* what;
+        QRect frame, work, fitted;
+    };
+    const Case cases[] = {
+        {"default frame on a laptop", QRect(0, 0, 940, 800), QRect(0, 0, 1366, 768),
+         QRect(0, 0, 940, 768)},
+        {"below a top panel", QRect(0, 0, 940, 800), QRect(0, 27, 1366, 741),
+         QRect(0, 27, 940, 741)},
+        {"past the right and bottom edges", QRect(900, 500, 600, 400), QRect(0, 0, 1366, 768),
+         QRect(766, 368, 600, 400)},
+        {"left of a side panel", QRect(-30, 10, 800, 600), QRect(64, 0, 1302, 768),
+         QRect(64, 10, 800, 600)},
+        {"wider and taller", QRect(-5, -5, 2000, 1200), QRect(0, 0, 1600, 1000),
+         QRect(0, 0, 1600, 1000)},
+        {"fits", QRect(100, 50, 940, 700), QRect(0, 0, 1600, 1000), QRect(100, 50, 940, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FitInWorkArea(c.frame, c.work), c.fitted);
+    }
+}
+
 } // namespace

@@ -26,7 +26,9 @@
 namespace {
 
 // A frame of 1000 x 700 at (20, 30) with a 25-pixel menu bar, on a
-// 1920 x 1080 screen whose work area ends above a 40-pixel task bar.
+// 1920 x 1080 screen whose work area ends above a 40-pixel task bar. The
+// graph's font is 13 pixels high with 6-pixel digits and a 30-pixel legend
+// strip; its window adds 8 x 30 pixels of frame and title bar.
 TArrangeInput Sizes(int ako) {
     TArrangeInput in;
     in.Ako = ako;
@@ -36,8 +38,8 @@ TArrangeInput Sizes(int ako) {
     in.SbarHeight = 20;
     in.ToolBarHeight = 30;
     in.ToolBarVisible = true;
-    in.PlotRight = 600;
-    in.LabelWidth = 40;
+    in.Metrics = TTextMetrics{10, 6, 13, 30};
+    in.ChildFrame = QSize(8, 30);
     in.ScreenWidth = 1920;
     in.Tools = {QSize(250, 150), QSize(204, 211), QSize(420, 173)};
     in.ToolVisible = {true, true, true};
@@ -59,19 +61,22 @@ TEST(Arrangement, GeometryOfTheFourKinds) {
     };
     std::vector<Case> cases;
     // Normal: frame kept; column from just below the menu and tool bar
-    // (30 + 25 - 2 + 30 = 83), right edges 5 pixels inside the frame.
+    // (30 + 25 - 2 + 30 = 83), right edges 5 pixels inside the frame. The
+    // graph window 621 high gives a canvas of 621 - 30 - 1 = 590 and a plot
+    // from 26 to 590 - 6 - 2 x 15 = 554, 528 high and round(528 x 1.15) =
+    // 607 wide from 7 x 6 + 1 = 43: client width 650 + 30 + 6.
     cases.push_back({"normal",
                      Sizes(0),
                      QRect(20, 30, 1000, 700),
                      false,
                      675 - 20 - 4 - 30,
-                     646,
+                     686,
                      {QPoint(765, 83), QPoint(811, 233), QPoint(595, 444)},
                      QPoint(1615, 83),
                      QPoint(1515, 735)});
     {
         // Tool bar hidden: the graph is no shorter by it, the column starts
-        // at the client's top.
+        // at the client's top. Plot 558 high, 642 wide: 43 + 642 + 36.
         TArrangeInput in = Sizes(0);
         in.ToolBarVisible = false;
         cases.push_back({"normal without tool bar",
@@ -79,14 +84,16 @@ TEST(Arrangement, GeometryOfTheFourKinds) {
                          QRect(20, 30, 1000, 700),
                          false,
                          675 - 20 - 4,
-                         646,
+                         721,
                          {QPoint(765, 53), QPoint(811, 203), QPoint(595, 414)},
                          QPoint(1615, 53),
                          QPoint(1515, 735)});
     }
     {
         // Max frame with the memo hidden: the status window right below
-        // the markers window; the frame takes the work area.
+        // the markers window; the frame takes the work area. The graph
+        // window 961 high has a plot 868 high, so round(998.2) = 998 wide:
+        // the window widens with it to 43 + 998 + 36.
         TArrangeInput in = Sizes(1);
         in.ToolVisible[1] = false;
         cases.push_back({"max frame, memo hidden",
@@ -94,7 +101,7 @@ TEST(Arrangement, GeometryOfTheFourKinds) {
                          QRect(0, 0, 1920, 1040),
                          false,
                          1015 - 20 - 4 - 30,
-                         646,
+                         1077,
                          {QPoint(1665, 53), QPoint(-1, -1), QPoint(1495, 203)},
                          QPoint(1615, 53),
                          QPoint(1515, 735)});
@@ -208,9 +215,10 @@ TEST_F(WindowMenus, ViewItemsToggleWindowsAndFocusItemsShowThem) {
     form->UpdateViewMenu();
     EXPECT_TRUE(form->Item("ViewMemo")->isChecked());
     EXPECT_FALSE(form->Item("miViewDbg")->isChecked());
-    // An arrangement places the visible memo at the frame's right edge.
+    // An arrangement places the visible memo at the frame's right edge,
+    // the window border included.
     form->Item("ArrNrml")->trigger();
-    const QRect g = form->geometry();
+    const QRect g = form->frameGeometry();
     EXPECT_EQ(MemoForm->x() + MemoForm->frameGeometry().width(), g.left() + g.width() - 5);
 }
 
