@@ -152,13 +152,18 @@ class MarkerMovesX11 : public ProgramStartTest {
 
     // The moves of one display, each followed by the comparison.
     void MovesOn(const std::string& display, int keyPresses) {
+        SCOPED_TRACE(display);
         Key(Qt::Key_1);
         ASSERT_TRUE(MrkSet.IsOn[1]);
         MarkersWindowAside();
         ExpectShownIsFullRedraw(display + "-1-on");
+        // The marker comes back where the last chart's Find left it, which
+        // on a noisy trace may be the sweep's last point: step where there
+        // is room.
         const int32_t from = MarkerIndex[1];
-        Key(Qt::Key_Right, keyPresses);
-        EXPECT_EQ(MarkerIndex[1], from + keyPresses);
+        const bool right = from + keyPresses < ShownPoints;
+        Key(right ? Qt::Key_Right : Qt::Key_Left, keyPresses);
+        EXPECT_EQ(MarkerIndex[1], right ? from + keyPresses : from - keyPresses);
         ASSERT_GE(DrawnY[1], 0) << "marker 1 is not on the graph";
         ExpectShownIsFullRedraw(display + "-1-right");
         Key(Qt::Key_Left, 1, Qt::ControlModifier);
