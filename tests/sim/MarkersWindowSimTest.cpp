@@ -31,16 +31,6 @@ namespace {
 
 class MarkersWindowProgram : public ProgramStartTest {
   protected:
-    // A time-domain sweep leaves its recovery file in the current folder.
-    void SetUp() override {
-        ProgramStartTest::SetUp();
-        savedCwd_ = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(home.Path()));
-    }
-    void TearDown() override {
-        QDir::setCurrent(savedCwd_);
-        ProgramStartTest::TearDown();
-    }
     // The program started, the markers window shown, one sweep measured and
     // all markers switched on, as from the menus.
     void StartWithAllMarkers() {
@@ -197,9 +187,6 @@ class MarkersWindowProgram : public ProgramStartTest {
         QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, at);
         CheckEveryTextShowsWhole(info);
     }
-
-  private:
-    QString savedCwd_;
 };
 
 using MarkersWindowFit = MarkersWindowProgram;

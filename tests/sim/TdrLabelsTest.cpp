@@ -24,16 +24,6 @@ namespace {
 
 class TdrFromMenus : public ProgramStartTest {
   protected:
-    // A time-domain sweep leaves its recovery file in the current folder.
-    void SetUp() override {
-        ProgramStartTest::SetUp();
-        savedCwd_ = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(home.Path()));
-    }
-    void TearDown() override {
-        QDir::setCurrent(savedCwd_);
-        ProgramStartTest::TearDown();
-    }
     // The axis title the chart drew last ("<type> vs. <x axis>").
     std::string LastAxisTitle() const {
         for (auto it = texts.rbegin(); it != texts.rend(); ++it)
@@ -51,9 +41,6 @@ class TdrFromMenus : public ProgramStartTest {
         ADD_FAILURE() << "no Display menu item for type " << type;
     }
     std::vector<std::pair<QRect, std::string>> texts;
-
-  private:
-    QString savedCwd_;
 };
 
 TEST_F(TdrFromMenus, PowerSumLabelIsHiddenInTheModeAndBackAfterIt) {

@@ -18,6 +18,26 @@ template <std::size_t N> QByteArray Bytes(const char (&s)[N]) {
     return QByteArray(s, static_cast<qsizetype>(N - 1));
 }
 
+// A file read whole: its status and its runs' text.
+struct ReadCase {
+    const char* what;
+    QByteArray data;
+    TRtfStatus status;
+    const char* text;
+};
+
+void ExpectReads(const std::vector<ReadCase>& cases) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRtfDocument doc = ReadRtf(c.data);
+        EXPECT_EQ(doc.Status, c.status);
+        QString text;
+        for (const TRtfRun& r : doc.Runs)
+            text += r.Text;
+        EXPECT_EQ(text.toStdString(), c.text);
+    }
+}
+
 TEST(RtfText, WrittenRunsReadBackUnchanged) {
     const std::vector<std::vector<TRtfRun>> cases = {
         {R("plain text")},
@@ -91,13 +111,7 @@ TEST(RtfText, HandWrittenFilesFollowTheReadingRules) {
 }
 
 TEST(RtfText, NotRtfAndDamagedFilesAreToldApart) {
-    struct Case {
-        const char* what;
-        QByteArray data;
-        TRtfStatus status;
-        const char* text;
-    };
-    const std::vector<Case> cases = {
+    ExpectReads({
         {"plain text", "Hello world", TRtfStatus::NotRtf, ""},
         {"empty file", "", TRtfStatus::NotRtf, ""},
         {"a brace but no rtf word", "{\\pard hello}", TRtfStatus::NotRtf, ""},
@@ -107,16 +121,7 @@ TEST(RtfText, NotRtfAndDamagedFilesAreToldApart) {
          "text\nmore"},
         {"cut short in a hex escape", "{\\rtf1 ab\\'4", TRtfStatus::Damaged, "ab"},
         {"text after the document's end", "{\\rtf1 body}} tail", TRtfStatus::Damaged, "body"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TRtfDocument doc = ReadRtf(c.data);
-        EXPECT_EQ(doc.Status, c.status);
-        QString text;
-        for (const TRtfRun& r : doc.Runs)
-            text += r.Text;
-        EXPECT_EQ(text.toStdString(), c.text);
-    }
+    });
 }
 
 // Font names come back as written, whatever they hold: letters beyond
@@ -137,13 +142,7 @@ TEST(RtfText, FontNamesReadBackAsWritten) {
 // \binN is followed by N bytes of data: braces, backslashes and anything
 // else in them are neither text nor syntax.
 TEST(RtfText, BinaryDataIsSkipped) {
-    struct Case {
-        const char* what;
-        QByteArray rtf;
-        TRtfStatus status;
-        const char* text;
-    };
-    const std::vector<Case> cases = {
+    ExpectReads({
         {"a picture whose bytes hold braces",
          Bytes("{\\rtf1 before{\\pict\\wmetafile8\\bin8 }}{\\x\0\xff{}after\\par next}"),
          TRtfStatus::Ok, "beforeafter\nnext"},
@@ -154,16 +153,7 @@ TEST(RtfText, BinaryDataIsSkipped) {
          TRtfStatus::Ok, "pqr"},
         {"a count beyond the end of the file", "{\\rtf1 cut\\bin99999 }}", TRtfStatus::Damaged,
          "cut"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TRtfDocument doc = ReadRtf(c.rtf);
-        EXPECT_EQ(doc.Status, c.status);
-        QString text;
-        for (const TRtfRun& r : doc.Runs)
-            text += r.Text;
-        EXPECT_EQ(text.toStdString(), c.text);
-    }
+    });
 }
 
 TEST(RtfText, FootnotesAreNotBodyText) {
