@@ -1,5 +1,8 @@
 #include "ui/RtfText.h"
 
+#include "Version.h"
+#include "core/Edition.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -30,6 +33,20 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Every kind of underline (double, dotted, dashed, thick, wavy, words
+// only...) is the memo's one underline. \ulc is the underline's colour, not
+// one of them.
+bool IsUnderlineWord(const QByteArray& w) {
+    static const char* const Kinds[] = {
+        "ul",        "uld",        "uldash",    "uldashd",    "uldashdd", "uldb",
+        "ulhair",    "ulhwave",    "ulldash",   "ulth",       "ulthd",    "ulthdash",
+        "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw",      "ulwave"};
+    for (const char* k : Kinds)
+        if (w == k)
+            return true;
+    return false;
 }
 
 // What a group contributes.
@@ -256,7 +273,7 @@ class TReader {
             s.Bold = !hasNum || n != 0;
         else if (w == "i")
             s.Italic = !hasNum || n != 0;
-        else if (w == "ul")
+        else if (IsUnderlineWord(w))
             s.Underline = !hasNum || n != 0;
         else if (w == "ulnone")
             s.Underline = false;
@@ -279,7 +296,17 @@ class TReader {
             Char(QChar('\n'));
         else if (w == "tab")
             Char(QChar('\t'));
-        else if (w == "emdash")
+        else if (w == "cell" || w == "nestcell") {
+            // A table's cells stay apart as tab-separated text.
+            cellEnded_ = Char(QChar('\t'));
+        } else if (w == "row" || w == "nestrow") {
+            // The row's break takes the place of its last cell's tab.
+            if (cellEnded_ && St().Dest == TDest::Text)
+                current_.Text.back() = QChar('\n');
+            else
+                Char(QChar('\n'));
+            cellEnded_ = false;
+        } else if (w == "emdash")
             Char(QChar(0x2014));
         else if (w == "endash")
             Char(QChar(0x2013));
@@ -309,16 +336,20 @@ class TReader {
 
     // A character of the document; `skippable` characters count against a
     // pending \u fallback; `raw` ones stood in the file as themselves, not
-    // as an escape or a word.
-    void Char(QChar ch, bool skippable = true, bool raw = false) {
+    // as an escape or a word. True when it went into the document's text.
+    bool Char(QChar ch, bool skippable = true, bool raw = false) {
         if (skippable && pendingSkip_ > 0) {
             --pendingSkip_;
-            return;
+            return false;
         }
+        // Control characters other than tab and line break (a NUL byte, \'00)
+        // are not text: the writer could not keep them either.
+        if (ch.unicode() < 0x20 && ch != QChar('\t') && ch != QChar('\n'))
+            return false;
         const TState& s = St();
         switch (s.Dest) {
         case TDest::Skip:
-            return;
+            return false;
         case TDest::FontTable:
             // A plain ';' ends a name and plain blanks around it are layout;
             // escaped ones belong to the name.
@@ -329,7 +360,7 @@ class TReader {
                 if (!raw || !ch.isSpace())
                     fontNameKept_ = static_cast<int>(fontName_.size());
             }
-            return;
+            return false;
         case TDest::ColourTable:
             if (ch == ';') {
                 // An entry without components is the automatic colour.
@@ -338,10 +369,11 @@ class TReader {
                 red_ = green_ = blue_ = 0;
                 colourOpen_ = false;
             }
-            return;
+            return false;
         case TDest::Text:
             break;
         }
+        cellEnded_ = false;
         TRtfRun f;
         const auto font = fonts_.find(s.Font);
         f.Font = font != fonts_.end() ? font->second : QString("Arial");
@@ -357,6 +389,7 @@ class TReader {
             current_ = f;
         }
         current_.Text += ch;
+        return true;
     }
 
     void Flush() {
@@ -378,6 +411,7 @@ class TReader {
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colourOpen_ = false;
     int pendingSkip_ = 0;
+    bool cellEnded_ = false; // the last text is a cell's closing tab
     TRtfRun current_;
     std::vector<TRtfRun> runs_;
 };
@@ -404,6 +438,10 @@ void AppendText(QByteArray& out, const QString& text, bool name = false) {
 }
 
 } // namespace
+
+QString RtfGenerator() {
+    return QString("%1 %2").arg(Edition::ProgramWord, SELVIK_FILE_VERSION);
+}
 
 std::vector<TRtfRun> MergeRuns(const std::vector<TRtfRun>& runs) {
     std::vector<TRtfRun> out;
@@ -445,7 +483,11 @@ QByteArray WriteRtf(const std::vector<TRtfRun>& runs) {
     for (uint32_t c : colours)
         out += "\\red" + QByteArray::number((c >> 16) & 0xFF) + "\\green" +
                QByteArray::number((c >> 8) & 0xFF) + "\\blue" + QByteArray::number(c & 0xFF) + ";";
-    out += "}\r\n";
+    out += "}\r\n{\\*\\generator ";
+    // A word processor takes runs of blanks in a file that names no
+    // generator for layout and changes them.
+    AppendText(out, RtfGenerator(), true);
+    out += ";}\r\n";
     for (const TRtfRun& r : runs) {
         if (r.Text.isEmpty())
             continue;

@@ -1,15 +1,18 @@
 #pragma once
 // Rich Text Format for the memo: a small writer and a reader of text with
 // font, size, bold, italic, underline and colour runs. Nothing else of the
-// format is kept (paragraph formats, pictures, tables, styles).
+// format is kept (paragraph formats, pictures, table layout, styles); every
+// kind of underline reads as the one underline.
 //
 // The reader follows the format's own rules: unknown control words are
 // ignored; ignorable destinations ({\*...}), the font and colour tables and
 // other non-text destinations (pictures, styles, document information,
 // headers) contribute no text, while the text of any other group is kept;
 // \'hh (code page 1252) and \uN escapes are decoded; the N bytes of \binN are
-// data, never syntax. Nesting is kept on a heap stack of bounded depth, so no
-// input can exhaust the call stack.
+// data, never syntax. A table's cells come back separated by tabs, each row
+// ending with a line break. Control characters other than tab and line break
+// are dropped, as the writer drops them. Nesting is kept on a heap stack of
+// bounded depth, so no input can exhaust the call stack.
 
 #include <QByteArray>
 #include <QString>
@@ -48,8 +51,13 @@ struct TRtfDocument {
     TRtfStatus Status = TRtfStatus::Ok;
 };
 
+// The program's name and version, as every written document names its
+// generator.
+QString RtfGenerator();
+
 // The runs as an RTF document (adjacent runs of one format may be merged by
-// a reader). Characters outside 7-bit ASCII are written as \uN escapes.
+// a reader). Characters outside 7-bit ASCII are written as \uN escapes;
+// control characters other than tab and line break are not written.
 QByteArray WriteRtf(const std::vector<TRtfRun>& runs);
 
 // Reads an RTF document; adjacent text of one format comes back as one run,

@@ -219,6 +219,88 @@ TEST_F(Memo, TextWithoutColourFollowsTheColourScheme) {
     EXPECT_EQ(runs[0].Colour, RtfAutoColour);
 }
 
+// Runs of blanks typed in the memo reach a word processor as typed: the
+// saved file names its generator, and loads back unchanged.
+TEST_F(Memo, SavedFileNamesItsGeneratorAndKeepsBlanks) {
+    memo->show();
+    QTest::keyClicks(memo->Redit1, "  a  b   c ");
+    QTest::keyClick(memo->Redit1, Qt::Key_Return);
+    QTest::keyClicks(memo->Redit1, "x\t\ty  ");
+    const QString typed = memo->Redit1->toPlainText();
+    ASSERT_EQ(typed.toStdString(), "  a  b   c \nx\t\ty  ");
+    const std::vector<TRtfRun> runs = memo->Runs();
+    const std::string path = home.Path() + "/blanks.rtf";
+    {
+        PromptScript script;
+        script.File(path);
+        memo->Save1->trigger();
+        EXPECT_TRUE(script.Of(PromptScript::Kind::Message).empty());
+    }
+    const std::string saved = ReadWholeFile(path);
+    EXPECT_NE(saved.find("{\\*\\generator " + RtfGenerator().toStdString() + ";}"),
+              std::string::npos)
+        << saved;
+    memo->Redit1->clear();
+    ASSERT_TRUE(memo->LoadRtf(path));
+    EXPECT_EQ(memo->Redit1->toPlainText(), typed);
+    EXPECT_EQ(Show(memo->Runs()), Show(runs));
+}
+
+// Files as a word processor writes them: a table's cells stay apart, every
+// kind of underline is the underline, a NUL is no text; a save of what was
+// loaded loads back the same.
+TEST_F(Memo, WordProcessorFilesLoadAndSaveAgainUnchanged) {
+    const std::string head = "{\\rtf1\\ansi\\deff4\\adeff0\\deflang1033{\\fonttbl{\\f0\\froman"
+                             "\\fprq2\\fcharset0 Times New Roman;}{\\f3\\fswiss\\fprq2\\fcharset0 "
+                             "Liberation Sans;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0"
+                             "\\blue0;}{\\*\\generator LibreOffice/7.4;}"
+                             "\\pard\\plain \\s0\\ltrpar\\cf0\\f3\\fs24\\lang1033 ";
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* text;       // the memo's text
+        const char* underlined; // its underlined characters, in order
+    };
+    const Case cases[] = {
+        {"a table of two rows",
+         "{\\loch Before}\\par \\trowd\\trql\\ltrrow\\trpaddft3\\cellx4819\\cellx9638\\pard\\plain "
+         "\\s0\\cf0\\f3\\fs24\\intbl\\ql\\ltrpar{\\loch A1}\\cell\\pard\\plain "
+         "\\s0\\intbl\\ql{\\loch "
+         "B1}\\cell\\row\\pard\\trowd\\trql\\cellx4819\\cellx9638\\pard\\plain \\s0\\intbl{\\loch "
+         "A2}\\par \\pard\\plain \\s0\\intbl{\\loch second para}\\cell\\pard\\plain \\s0\\intbl"
+         "\\loch\\cell\\row\\pard\\pard\\plain \\s0\\f3\\fs24{\\loch After}\\par }",
+         "Before\nA1\tB1\nA2\nsecond para\t\nAfter\n", ""},
+        {"underlines of every kind",
+         "{\\loch Kinds: }{\\loch\\uldb\\ulc0\\loch double}{\\loch  }{\\loch\\uld\\ulc0\\loch "
+         "dotted}{\\loch  }{\\loch\\ulthdashd\\ulc0\\loch thick}{\\loch  }{\\loch\\ulw\\ulc0\\loch "
+         "words}{\\loch  }{\\loch\\ululdbwave\\ulc2\\loch wave}{\\loch\\ul\\ulc0 single\\ulnone  "
+         "plain.}\\par }",
+         "Kinds: double dotted thick words wavesingle plain.\n",
+         "doubledottedthickwordswavesingle"},
+        {"zero bytes in the text", std::string("{\\loch a\\'00b") + '\0' + "c}\\par }", "abc\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string in = home.WriteFile("in.rtf", head + c.body);
+        PromptScript script;
+        ASSERT_TRUE(memo->LoadRtf(in));
+        EXPECT_TRUE(script.Of(PromptScript::Kind::Message).empty());
+        EXPECT_EQ(memo->Redit1->toPlainText().toStdString(), c.text);
+        const std::vector<TRtfRun> loaded = memo->Runs();
+        std::string underlined;
+        for (const TRtfRun& r : loaded)
+            if (r.Underline)
+                underlined += r.Text.toStdString();
+        EXPECT_EQ(underlined, c.underlined);
+        const std::string out = home.Path() + "/out.rtf";
+        ASSERT_TRUE(memo->SaveRtf(out));
+        memo->Redit1->clear();
+        ASSERT_TRUE(memo->LoadRtf(out));
+        EXPECT_EQ(Show(memo->Runs()), Show(loaded));
+    }
+}
+
 TEST_F(Memo, CopyAndFontNeedASelection) {
     memo->Redit1->setPlainText("abc def");
     QApplication::clipboard()->setText("before");

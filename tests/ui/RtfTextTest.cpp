@@ -4,6 +4,8 @@
 
 #include "ui/RtfText.h"
 
+#include "Version.h"
+#include "core/Edition.h"
 #include "support/RtfRuns.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,8 @@ TEST(RtfText, WrittenRunsReadBackUnchanged) {
         {R("Grüße, 5 µV, € 3 — Ω ≈ 50 ohm, 𝄞")},
         // Fonts whose names carry spaces and the colour white.
         {R("white", "DejaVu Sans Mono", 40, false, false, false, 0xFFFFFF), R("black")},
+        // Runs of blanks, at either end of a line too, and cells kept apart.
+        {R("  a  b   c \n\t x\t\ty  ", "Arial", 20, false, false, true)},
     };
     for (const auto& runs : cases) {
         SCOPED_TRACE(Show(runs));
@@ -186,6 +190,104 @@ TEST(RtfText, RunsWithoutColourStayAutomatic) {
     const QByteArray allAuto = WriteRtf({R("only automatic")});
     EXPECT_FALSE(allAuto.contains("\\cf")) << allAuto.toStdString();
     EXPECT_FALSE(allAuto.contains("\\red")) << allAuto.toStdString();
+}
+
+// Every written file names its generator (a word processor changes runs of
+// blanks in a file that does not), which a reader skips.
+TEST(RtfText, WrittenFilesNameTheirGenerator) {
+    EXPECT_EQ(RtfGenerator().toStdString(),
+              std::string(Edition::ProgramWord) + " " + SELVIK_FILE_VERSION);
+    for (const std::vector<TRtfRun>& runs :
+         {std::vector<TRtfRun>{}, std::vector<TRtfRun>{R("a  b", "Courier New", 24, true)}}) {
+        SCOPED_TRACE(Show(runs));
+        const QByteArray rtf = WriteRtf(runs);
+        const QByteArray group = "{\\*\\generator " + RtfGenerator().toLatin1() + ";}";
+        const qsizetype at = rtf.indexOf(group);
+        ASSERT_GE(at, 0) << rtf.toStdString();
+        // In the header: after the tables, before the text.
+        EXPECT_GT(at, rtf.indexOf("{\\colortbl"));
+        EXPECT_LT(at, rtf.indexOf("\\plain") < 0 ? rtf.size() : rtf.indexOf("\\plain"));
+        EXPECT_EQ(Show(ReadRtf(rtf).Runs), Show(runs));
+    }
+}
+
+// Tables as word processors write them: each cell ends with a tab, the
+// last one of a row with the row's line break; what was read is written
+// and read again with the cells still apart.
+TEST(RtfText, TableCellsStayApart) {
+    const std::vector<ReadCase> cases = {
+        {"cells and rows without paragraph marks",
+         "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\intbl A1\\cell "
+         "B1\\cell\\row\\pard After\\par}",
+         TRtfStatus::Ok, "A1\tB1\nAfter\n"},
+        {"one paragraph per cell, two rows, an empty cell",
+         "{\\rtf1\\ansi Before\\par \\trowd\\trql\\cellx4819\\cellx9638"
+         "\\pard\\plain \\s0\\intbl\\ql{\\loch A1}\\cell\\pard\\plain \\intbl{\\loch "
+         "B1}\\cell\\row\\pard\\trowd\\cellx4819\\cellx9638\\pard\\plain "
+         "\\intbl{\\loch A2}\\par \\pard\\plain \\intbl{\\loch second}\\cell\\pard\\plain "
+         "\\intbl\\loch\\cell\\row\\pard\\pard\\plain After\\par }",
+         TRtfStatus::Ok, "Before\nA1\tB1\nA2\nsecond\t\nAfter\n"},
+        {"row properties repeated in a group after the cells",
+         "{\\rtf1 \\trowd\\cellx1\\cellx2\\pard\\intbl {x}\\cell {\\b y}\\cell"
+         "\\pard\\intbl{\\trowd\\cellx1\\cellx2\\row}\\pard z}",
+         TRtfStatus::Ok, "x\ty\nz"},
+        {"a table nested in a cell",
+         "{\\rtf1 \\intbl o1\\cell \\itap2 n1\\nestcell n2\\nestcell{\\*\\nesttableprops"
+         "\\trowd\\cellx1\\nestrow}\\itap1 \\cell\\row}",
+         TRtfStatus::Ok, "o1\tn1\tn2\t\n"},
+        {"a row of empty cells", "{\\rtf1 \\intbl\\cell\\cell\\cell\\row end}", TRtfStatus::Ok,
+         "\t\t\nend"},
+    };
+    ExpectReads(cases);
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TRtfRun> runs = ReadRtf(c.data).Runs;
+        EXPECT_EQ(Show(ReadRtf(WriteRtf(runs)).Runs), Show(runs));
+    }
+}
+
+// Double, dotted, dashed, thick, wavy, words-only... underlines are the one
+// underline; a zero or \ulnone ends it, and the underline's colour is not one.
+TEST(RtfText, EveryUnderlineKindIsTheUnderline) {
+    const char* const kinds[] = {"ul",         "uld",      "uldash",    "uldashd",    "uldashdd",
+                                 "uldb",       "ulhair",   "ulhwave",   "ulldash",    "ulth",
+                                 "ulthd",      "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                                 "ululdbwave", "ulw",      "ulwave"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const std::string k = kind;
+        const TRtfDocument doc = ReadRtf(
+            QByteArray::fromStdString("{\\rtf1\\fs20 a {\\" + k + "\\ulc0 grouped}\\" + k +
+                                      " on\\ulnone  off \\" + k + " on\\" + k + "0  zero}"));
+        EXPECT_EQ(doc.Status, TRtfStatus::Ok);
+        EXPECT_EQ(Show(doc.Runs),
+                  Show({R("a "), R("groupedon", "Arial", 20, false, false, true), R(" off "),
+                        R("on", "Arial", 20, false, false, true), R(" zero")}));
+    }
+    const TRtfDocument colourOnly = ReadRtf("{\\rtf1\\fs20 \\ulc1 not underlined}");
+    EXPECT_EQ(Show(colourOnly.Runs), Show({R("not underlined")}));
+}
+
+// Control characters other than tab and line break (a NUL byte, \'00, \u0)
+// are dropped on reading as the writer drops them, so a load, save and load
+// keeps the text.
+TEST(RtfText, ControlCharactersAreNotText) {
+    const std::vector<ReadCase> cases = {
+        {"a raw zero byte", Bytes("{\\rtf1 a\0b}"), TRtfStatus::Ok, "ab"},
+        {"an escaped zero byte", "{\\rtf1 a\\'00b\\'00}", TRtfStatus::Ok, "ab"},
+        {"a zero unicode escape with its fallback", "{\\rtf1 a\\u0?b}", TRtfStatus::Ok, "ab"},
+        {"other control characters", Bytes("{\\rtf1 a\\'01\\'1f\x07\\'0d\\u11?b}"), TRtfStatus::Ok,
+         "ab"},
+        {"tabs and breaks stay", Bytes("{\\rtf1 a\t\\'09\\'0a b}"), TRtfStatus::Ok, "a\t\t\n b"},
+        {"a fallback byte that is a zero still counts", "{\\rtf1 \\u937\\'00x}", TRtfStatus::Ok,
+         "\xCE\xA9x"},
+    };
+    ExpectReads(cases);
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TRtfRun> runs = ReadRtf(c.data).Runs;
+        EXPECT_EQ(Show(ReadRtf(WriteRtf(runs)).Runs), Show(runs));
+    }
 }
 
 TEST(RtfText, DeepNestingNeitherCrashesNorLosesText) {
