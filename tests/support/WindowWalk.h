@@ -27,9 +27,11 @@
 #include "ui/DlgFreq.h"
 #include "ui/DlgMemo.h"
 #include "ui/DlgScale.h"
+#include "ui/InputFrm.h"
 #include "ui/MrkFrm.h"
 #include "ui/MswLst.h"
 #include "ui/StatFrm.h"
+#include "ui/UiPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +333,22 @@ inline std::vector<TWalkWindow> SharedWalkWindows(const TWalkProgram& p) {
                      return nullptr;
                  },
                  {},
+                 true});
+    // The program's input window, as the items that ask for a value open
+    // it, holding the widest frequency.
+    w.push_back({"input-window",
+                 [p]() -> QWidget* {
+                     TPromptHandler& script = PromptHandler();
+                     InstallUiPrompts();
+                     p.use("PwmFr");
+                     SetPromptHandler(&script);
+                     return nullptr;
+                 },
+                 [](QWidget* m) {
+                     auto* f = qobject_cast<TInputForm*>(m);
+                     ASSERT_NE(f, nullptr);
+                     f->edValue->setText(WidestOf(FreSamples(), f->edValue->font()));
+                 },
                  true});
     return w;
 }
