@@ -3,7 +3,10 @@
 #include "ui/Chld1.h"
 #include "ui/Displ.h"
 #include "ui/DlgViewF.h"
+#include "ui/FitText.h"
 #include "ui/Main.h"
+
+#include "core/FreLong.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -52,6 +55,27 @@ QButtonGroup* RadioGroup(QGroupBox* box, const std::vector<const char*>& caption
         lay->addWidget(rb);
     }
     return group;
+}
+
+// The widest texts a frequency box shows; a span is negative when the stop
+// lies below the start.
+std::vector<std::string> FrequencyTexts(bool blank, bool negative) {
+    std::vector<std::string> texts = FreTextExtremes(blank);
+    if (negative)
+        for (int32_t count : {-2147483647, -2088888888, -99999999})
+            texts.push_back(FreToText(count, blank));
+    return texts;
+}
+
+// The widest counts: point counts up to a sweep's points, channel numbers of
+// every band.
+std::vector<std::string> CountTexts(bool channels) {
+    std::vector<std::string> texts = {std::to_string(KufMaxPts)};
+    if (channels)
+        for (const TChnBand& b : ChnBands)
+            for (int32_t c : {b.First, b.Last})
+                texts.push_back(std::to_string(c));
+    return texts;
 }
 
 void Check(QButtonGroup* g, int id) {
@@ -166,7 +190,31 @@ TDlgFre::TDlgFre(TKuf& kuf, TDispl& displ, QWidget* parent)
     all->addLayout(head);
     all->addLayout(middle);
     all->addLayout(bottom);
+    FitBoxes();
     resize(345, 300);
+}
+
+void TDlgFre::FitBoxes() {
+    using E = TFreEdit;
+    for (const auto& [e, ed] : Edits) {
+        switch (e) {
+        case E::SingleNPoints:
+        case E::LinNPoints:
+        case E::LogNPoints:
+            FitEditTo(ed, CountTexts(false));
+            break;
+        case E::ChnStart:
+        case E::ChnStop:
+            FitEditTo(ed, CountTexts(true));
+            break;
+        default:
+            FitEditTo(ed, FrequencyTexts(false, e == E::LinBandwidth));
+            break;
+        }
+    }
+    FitEditTo(edListFstart, FrequencyTexts(true, false));
+    FitEditTo(edListFstop, FrequencyTexts(true, false));
+    FitEditTo(edListNPoints, CountTexts(false));
 }
 
 TDlgFre::~TDlgFre() = default;
@@ -302,15 +350,20 @@ void TDlgFre::Refresh() {
         const QSignalBlocker quiet(pcFreq);
         pcFreq->setCurrentIndex(f.Sheet);
     }
+    // Each box shows its value from the start, as a box newly filled does.
+    const auto show = [](QLineEdit* ed, const std::string& text) {
+        ed->setText(Q(text));
+        ed->home(false);
+    };
     for (const auto& [e, ed] : Edits)
-        ed->setText(Q(f.Text(e)));
+        show(ed, f.Text(e));
     RBIncrement->setChecked(f.Increment);
     RBNpoints->setChecked(!f.Increment);
     Edits[TFreEdit::LinNPoints]->setEnabled(!f.Increment);
     Edits[TFreEdit::LinIncrement]->setEnabled(f.Increment);
-    edListFstart->setText(Q(f.ListFstart));
-    edListFstop->setText(Q(f.ListFstop));
-    edListNPoints->setText(Q(f.ListNPoints));
+    show(edListFstart, f.ListFstart);
+    show(edListFstop, f.ListFstop);
+    show(edListNPoints, f.ListNPoints);
     lbInfoTxt->setText(Q(f.InfoTxt));
     Check(rgBand, f.BandIndex);
     Check(rgSubRng, f.SubRngIndex);

@@ -80,6 +80,8 @@ class TDlgFre : public QDialog {
     QWidget* BuildChnls();
     QWidget* BuildList();
     QLineEdit* NewEdit(TFreEdit e, QWidget* parent);
+    // Every number box wide enough for the longest value it can show.
+    void FitBoxes();
     // Shows the controller's form.
     void Refresh();
     void EditExit(TFreEdit e);

@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,34 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
     return b;
 }
 
+// A panel's caption "M&n": its access key takes the focus to the panel's
+// first control that can have it, without clicking it as a label's buddy
+// button would be (a radio button clicked would move the marker to another
+// device).
+class TPanelLabel : public QLabel {
+  public:
+    TPanelLabel(const QString& text, QWidget* parent, std::vector<QWidget*> controls)
+        : QLabel(text, parent), controls_(std::move(controls)) {
+        // With a buddy the '&' marks the access key and is not drawn.
+        setBuddy(controls_.front());
+    }
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::Shortcut)
+            return QLabel::event(e);
+        for (QWidget* w : controls_)
+            if (w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus(Qt::ShortcutFocusReason);
+                break;
+            }
+        return true;
+    }
+
+  private:
+    std::vector<QWidget*> controls_;
+};
+
 } // namespace
 
 TDlgMark::TDlgMark(QWidget* parent) : QDialog(parent) {
@@ -46,16 +77,17 @@ TDlgMark::TDlgMark(QWidget* parent) : QDialog(parent) {
         p.Panel->setObjectName(QString("Panel%1").arg(n));
         p.Panel->setProperty("Tag", n);
         auto* l = new QVBoxLayout(p.Panel);
-        p.Label = new QLabel(QString("M&%1").arg(n), p.Panel);
-        QFont bold = p.Label->font();
-        bold.setBold(true);
-        p.Label->setFont(bold);
-        p.Label->setStyleSheet("color: navy");
         p.Refl = new QRadioButton("Refl", p.Panel);
         p.Sca = new QRadioButton("Sca", p.Panel);
         p.Spe = new QRadioButton("Spe", p.Panel);
         p.On = new QCheckBox("ON", p.Panel);
         p.Line = new QCheckBox("Line", p.Panel);
+        p.Label =
+            new TPanelLabel(QString("M&%1").arg(n), p.Panel, {p.Refl, p.Sca, p.Spe, p.On, p.Line});
+        QFont bold = p.Label->font();
+        bold.setBold(true);
+        p.Label->setFont(bold);
+        p.Label->setStyleSheet("color: navy");
         int tag = 1;
         for (QWidget* w : std::initializer_list<QWidget*>{p.Refl, p.Sca, p.Spe, p.On, p.Line}) {
             w->setProperty("Tag", tag++);

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 TInputForm* InputForm = nullptr;
 
 namespace {
@@ -31,11 +33,13 @@ TInputForm::TInputForm(QWidget* parent)
     bOK = new QPushButton("&OK", this);
     bOK->setObjectName("bOK");
     bOK->setDefault(true);
-    bOK->resize(kButtonWidth, kButtonHeight);
     bCancel = new QPushButton("Cancel", this);
     bCancel->setObjectName("bCancel");
     bCancel->setAutoDefault(false);
-    bCancel->resize(kButtonWidth, kButtonHeight);
+
+    // The style may ask more than the design width for a caption.
+    for (QPushButton* b : {bOK, bCancel})
+        b->resize(std::max(kButtonWidth, b->sizeHint().width()), kButtonHeight);
 
     connect(bOK, &QPushButton::clicked, this, &TInputForm::bOKClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,6 +9,7 @@
 
 #include "core/TauxD.h"
 #include "support/PromptScript.h"
+#include "support/TextCuts.h"
 #include "support/UiApp.h"
 #include "ui/DlgViewF.h"
 #include "ui/Main.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -148,6 +150,56 @@ TEST(DlgFreWindow, SheetsAndButtonsFollowThePlan) {
     EXPECT_TRUE(d.Edits.at(E::LinIncrement)->isEnabled());
     EXPECT_FALSE(d.Edits.at(E::LinNPoints)->isEnabled());
     d.reject();
+}
+
+// Long values, typed as a user types them, are shown whole and from their
+// first digit on every sheet, in the desktop's font: a centre of 1.2678125
+// GHz after a 5 GHz span, and a band from 20.88888888 GHz down to 999.99999
+// MHz (a negative span, the widest centre and increment).
+TEST(DlgFreWindow, LongValuesShowWholeFromTheirFirstDigit) {
+    UiApp();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<E, QString>> typed;
+        E box;
+        const char* shows;
+    };
+    const std::vector<Case> cases = {
+        {"centre after a wide span",
+         {{E::LinBandwidth, "5G"}, {E::LinFcenter, "1.2678125G"}},
+         E::LinFcenter,
+         "1.2678125GHz"},
+        {"stop below start",
+         {{E::LinFstart, "20.88888888G"}, {E::LinFstop, "999.99999M"}},
+         E::LinBandwidth,
+         "-19.88888889GHz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreRig r(1 * MHz, 21 * GHz);
+        TDlgFre d(*r.k, *DisplObj);
+        Open(d);
+        for (const auto& [box, text] : c.typed) {
+            TypeInto(d, box, text);
+            Leave(d, box);
+        }
+        EXPECT_EQ(Text(d, c.box), c.shows);
+        for (int sheet = ShSingle; sheet <= ShList; ++sheet) {
+            const QSignalBlocker quiet(d.pcFreq);
+            d.pcFreq->setCurrentIndex(sheet);
+            QCoreApplication::processEvents();
+            std::vector<std::string> cuts;
+            for (const QLineEdit* ed : d.findChildren<QLineEdit*>()) {
+                if (!ed->isVisibleTo(&d))
+                    continue;
+                textcuts::CheckEdit(ed, cuts);
+                EXPECT_EQ(ed->cursorPosition(), 0) << ed->text().toStdString();
+            }
+            EXPECT_TRUE(cuts.empty()) << "sheet " << sheet << ", " << FontMeasured(&d) << ": "
+                                      << (cuts.empty() ? "" : cuts.front());
+        }
+        d.reject();
+    }
 }
 
 // The view opened from the dialog shows the built table.
