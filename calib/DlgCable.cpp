@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -636,6 +638,16 @@ void TDlgCbl::ShowFinder(bool open) {
 
 void TDlgCbl::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // Centred on the screen rather than on the frame, which is narrower than
+    // the pages; kept inside the work area.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect work = s->availableGeometry();
+    resize(size().boundedTo(work.size()));
+    QRect place(QPoint(), frameGeometry().size());
+    place.moveCenter(work.center());
+    move(std::max(place.left(), work.left()), std::max(place.top(), work.top()));
 }
 
 void TDlgCbl::FormShow() {

@@ -83,8 +83,9 @@ class MarkerMovesX11 : public ProgramStartTest {
     // same state (also shown on the screen). Both pictures are written.
     void ExpectShownIsFullRedraw(const std::string& name) {
         SCOPED_TRACE(name);
-        ASSERT_FALSE(MrkForm->geometry().intersects(
-            QRect(Child1->mapToGlobal(PlotRect().topLeft()), PlotRect().size())))
+        ASSERT_FALSE(MrkForm->isVisible() &&
+                     MrkForm->geometry().intersects(
+                         QRect(Child1->mapToGlobal(PlotRect().topLeft()), PlotRect().size())))
             << "the markers window covers the plot";
         const QImage shown = ShownPlot();
         RepaintAll();

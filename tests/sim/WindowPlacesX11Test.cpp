@@ -1,17 +1,23 @@
 // Where the simulation program's windows appear on a real X screen with the
 // desktop's font, from a first start with the default layout: the Window
 // menu's four arrangements show the whole graph, the tool windows open
-// inside the frame below its bars, and the frame stays inside the screen's
-// work area, also on a 1366 x 768 laptop screen (an X server of its own).
+// inside the screen's work area where none covers another, the cable
+// manager centred, and the frame stays inside the screen's work area, also
+// on a 1366 x 768 laptop screen (an X server of its own).
 // Pictures go under the build folder.
 
 #include "sim/ProgramStart.h"
 
+#include "calib/DlgCable.h"
 #include "calib/Im3Frm.h"
 #include "calib/ResonFrm.h"
+#include "core/PwmFrm.h"
+#include "core/TrkFrm.h"
+#include "sim/DlgMdl.h"
 #include "ui/DlgMemo.h"
 #include "ui/MrkFrm.h"
 #include "ui/MswLst.h"
+#include "ui/StatFrm.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,8 +31,10 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -123,47 +131,97 @@ TEST_F(ArrangementsX11, EachShowsTheWholePlotAndItsLegend) {
 
 class ToolWindowPlacesX11 : public ProgramStartTest {};
 
-// Opened for the first time from their menu items, the tool windows lie in
-// the frame's right part, below its menu and tool bar, as the window
-// arrangement puts them; none opens over the bars at the screen's corner.
-TEST_F(ToolWindowPlacesX11, FirstOpenedInsideTheFrameBelowItsBars) {
+// Every tool window the menus open, all at once at their places from the
+// default layout, on whatever screen the X server has: each inside the
+// screen's work area and off the frame's bars, and none over another. Only
+// the two setup windows closed after Use take turns in one place: beside
+// the others there is no room for both on a 1366 x 768 screen. The markers
+// window shows all nine markers and its Info column, as wide as it opens.
+TEST_F(ToolWindowPlacesX11, EveryOneOnTheScreenAndNoneOverAnother) {
     ASSERT_NO_FATAL_FAILURE(StartAsTheProgramDoes());
     // A sweep kept in memory, so that the memory sweeps list has a line.
     ASSERT_NO_FATAL_FAILURE(SweepOnce());
     prompts.Text("first sweep");
     Use("miMemAdd");
-    const QRect frame = form->frameGeometry();
+    Use("AllMrkOn");
+    const QRect work = form->GetWorkArea();
     const QRect bars = GlobalRect(form->menuBar()).united(GlobalRect(form->ToolBar1));
+    const QRect statusBar = GlobalRect(form->statusBar());
     struct Case {
-        const char* item;
+        const char* item; // empty: open from the start
+        const char* name;
         std::function<QWidget*()> window;
     };
     const Case cases[] = {
-        {"ViewMrk", [] { return static_cast<QWidget*>(MrkForm); }},
-        {"ViewMemo", [] { return static_cast<QWidget*>(MemoForm); }},
-        {"miMemList", [] { return static_cast<QWidget*>(MswList); }},
-        {"miReson", [] { return static_cast<QWidget*>(ResonForm); }},
-        {"miIm3Frm", [] { return static_cast<QWidget*>(Im3Frm); }},
+        {"", "status", [] { return static_cast<QWidget*>(StatForm); }},
+        {"miFocusToMrk", "markers", [] { return static_cast<QWidget*>(MrkForm); }},
+        {"ViewMemo", "memo", [] { return static_cast<QWidget*>(MemoForm); }},
+        {"miMemList", "memory list", [] { return static_cast<QWidget*>(MswList); }},
+        {"miReson", "resonator", [] { return static_cast<QWidget*>(ResonForm); }},
+        {"miIm3Frm", "IM3", [] { return static_cast<QWidget*>(Im3Frm); }},
+        {"ViewPwm", "power meter", [] { return static_cast<QWidget*>(PwmForm); }},
+        {"miViewTrk", "tracking", [] { return static_cast<QWidget*>(TrackFrm); }},
+        {"Model1", "model", [] { return static_cast<QWidget*>(DlgModel); }},
     };
-    std::vector<QWidget*> opened;
+    const std::pair<std::string, std::string> takingTurns{"tracking", "model"};
+    std::vector<std::pair<std::string, QWidget*>> opened;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        Use(c.item);
+        SCOPED_TRACE(c.name);
+        if (*c.item)
+            Use(c.item);
         QWidget* w = c.window();
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(Settle([w] { return w->isVisible(); }));
-        opened.push_back(w);
-        const QRect g = w->frameGeometry();
-        EXPECT_FALSE(g.intersects(bars)) << Text(g) << " over the bars " << Text(bars);
-        EXPECT_TRUE(frame.contains(g)) << Text(g) << " outside the frame " << Text(frame);
-        // In the column at the frame's right edge.
-        EXPECT_GE(g.left() + g.width(), frame.left() + frame.width() * 3 / 4) << Text(g);
+        opened.emplace_back(c.name, w);
     }
+    ASSERT_TRUE(Settle([&] { return MrkForm->InfoVisible(); }));
     QCoreApplication::processEvents();
-    if (QScreen* s = form->screen())
-        s->grabWindow(0).save(PicturePath("tool-windows-first-opened.png"));
-    for (QWidget* w : opened)
+    for (const auto& [name, w] : opened) {
+        SCOPED_TRACE(name);
+        const QRect g = w->frameGeometry();
+        EXPECT_TRUE(work.contains(g)) << Text(g) << " outside the work area " << Text(work);
+        EXPECT_FALSE(g.intersects(bars)) << Text(g) << " over the bars " << Text(bars);
+        EXPECT_FALSE(g.intersects(statusBar)) << Text(g) << " over the status bar";
+        for (const auto& [other, o] : opened) {
+            if (other <= name || std::pair(name, other) == takingTurns ||
+                std::pair(other, name) == takingTurns)
+                continue;
+            EXPECT_FALSE(g.intersects(o->frameGeometry()))
+                << Text(g) << " over the " << other << " window " << Text(o->frameGeometry());
+        }
+    }
+    if (QScreen* s = form->screen()) {
+        const QSize size = s->geometry().size();
+        s->grabWindow(0).save(
+            PicturePath(QString("tool-windows-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+    for (const auto& [name, w] : opened)
         w->hide();
+}
+
+// The cable manager, wider than the default frame, opens centred on the
+// screen and inside its work area.
+TEST_F(ToolWindowPlacesX11, CableManagerCentredOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(StartAsTheProgramDoes());
+    const QRect work = form->GetWorkArea();
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+        Settle([] { return DlgCbl && DlgCbl->isVisible(); });
+        if (!DlgCbl)
+            return;
+        shown = DlgCbl->frameGeometry();
+        if (QScreen* s = DlgCbl->screen()) {
+            const QSize size = s->geometry().size();
+            s->grabWindow(0).save(PicturePath(
+                QString("cable-manager-%1x%2.png").arg(size.width()).arg(size.height())));
+        }
+        DlgCbl->reject();
+    });
+    Use("CblMng1");
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_TRUE(work.contains(shown)) << Text(shown) << " outside the work area " << Text(work);
+    EXPECT_LE(std::abs(shown.center().x() - work.center().x()), 1) << Text(shown);
+    EXPECT_LE(std::abs(shown.center().y() - work.center().y()), 1) << Text(shown);
 }
 
 class FrameOnScreenX11 : public ProgramStartTest {};
@@ -188,12 +246,9 @@ TEST_F(FrameOnScreenX11, FirstStartKeepsTheFrameAndStatusBarInTheWorkArea) {
         PicturePath(QString("first-start-screen-%1x%2.png").arg(size.width()).arg(size.height()))));
 }
 
-// The same first start on a 1366 x 768 laptop screen: this test program
-// runs that test on an X server of that size that it starts for the run.
-TEST(LaptopScreenX11, FirstStartKeepsTheFrameOnA1366x768Screen) {
-    UiApp();
-    const QString picture = PicturePath("first-start-screen-1366x768.png");
-    QFile::remove(picture);
+// Runs the tests of `filter` of this test program on an X server with a
+// 1366 x 768 laptop screen that it starts for the run; they must pass.
+void RunOnALaptopScreen(const QString& filter) {
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -201,15 +256,14 @@ TEST(LaptopScreenX11, FirstStartKeepsTheFrameOnA1366x768Screen) {
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.setProgram("xvfb-run");
     run.setArguments({"-a", "-s", "-screen 0 1366x768x24 -nolisten tcp",
-                      QCoreApplication::applicationFilePath(),
-                      "--gtest_filter=FrameOnScreenX11.*"});
+                      QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
     std::string out;
     // Another test's server may take the display number between the
     // script's choice and its start; a new choice is then made.
     for (int attempt = 0; attempt < 3; ++attempt) {
         run.start();
         ASSERT_TRUE(run.waitForStarted(10000)) << "xvfb-run is not installed";
-        if (!run.waitForFinished(100000)) {
+        if (!run.waitForFinished(200000)) {
             // Asked to end, the script stops its X server too.
             run.terminate();
             run.waitForFinished(10000);
@@ -221,9 +275,34 @@ TEST(LaptopScreenX11, FirstStartKeepsTheFrameOnA1366x768Screen) {
     }
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ]"), std::string::npos) << out;
+}
+
+// The same first start on a 1366 x 768 laptop screen.
+TEST(LaptopScreenX11, FirstStartKeepsTheFrameOnA1366x768Screen) {
+    UiApp();
+    const QString picture = PicturePath("first-start-screen-1366x768.png");
+    QFile::remove(picture);
+    ASSERT_NO_FATAL_FAILURE(RunOnALaptopScreen("FrameOnScreenX11.*"));
     const QImage shot(picture);
-    ASSERT_FALSE(shot.isNull()) << out;
+    ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(1366, 768));
+}
+
+// The tool windows' places and the cable manager's on the laptop screen.
+TEST(LaptopScreenX11, ToolWindowsOnA1366x768Screen) {
+    UiApp();
+    const QStringList pictures = {PicturePath("tool-windows-1366x768.png"),
+                                  PicturePath("cable-manager-1366x768.png")};
+    for (const QString& p : pictures)
+        QFile::remove(p);
+    ASSERT_NO_FATAL_FAILURE(RunOnALaptopScreen("ToolWindowPlacesX11.*"));
+    for (const QString& p : pictures) {
+        SCOPED_TRACE(p.toStdString());
+        const QImage shot(p);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), QSize(1366, 768));
+    }
 }
 
 } // namespace
