@@ -63,7 +63,9 @@ TEST_F(SelvikStartX11, EnterAtTheTransferPromptKeepsTheUsersFiles) {
     const QRect box = Geometry(prompts.first());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE((box.center() - screen.center()).manhattanLength(), 2) << "not centred";
+    EXPECT_TRUE(WaitFor([&] { return Painted(box); }, 10000)) << "the prompt was not drawn";
     EXPECT_TRUE(SaveScreen("transfer-prompt.png"));
+    EXPECT_TRUE(SaveScreen("transfer-prompt-window.png", box));
 
     PressKey(prompts.first(), "Return");
     // The start-up goes on to the main window, with nothing fetched.

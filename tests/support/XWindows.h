@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QPoint>
 #include <QProcess>
@@ -114,12 +115,29 @@ inline QColor ScreenColour(QPoint p) {
     return screen->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
-// The whole screen as a picture `name` under the build folder; false when
-// it could not be written.
-inline bool SaveScreen(const QString& name) {
+// True once the screen shows something drawn in `area` (more than the two
+// colours of an empty window and its border).
+inline bool Painted(const QRect& area) {
+    const QImage img = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                           .toImage();
+    QList<QRgb> seen;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!seen.contains(img.pixel(x, y)) && (seen.append(img.pixel(x, y)), seen.size() > 2))
+                return true;
+    return false;
+}
+
+// The screen (or `area` of it) as a picture `name` under the build folder;
+// false when it could not be written.
+inline bool SaveScreen(const QString& name, const QRect& area = {}) {
     QDir().mkpath(SELVIK_PICTURE_DIR);
-    return QGuiApplication::primaryScreen()->grabWindow(0).save(QString(SELVIK_PICTURE_DIR) + "/" +
-                                                                name);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = area.isEmpty()
+                             ? screen->grabWindow(0)
+                             : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    return shot.save(QString(SELVIK_PICTURE_DIR) + "/" + name);
 }
 
 } // namespace xwin
