@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <string>
-
 class QLabel;
 class QPushButton;
 
