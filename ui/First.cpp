@@ -36,6 +36,7 @@
 #include "ui/DlgScale.h"
 #include "ui/DlgViewF.h"
 #include "ui/FileCmds.h"
+#include "ui/FileTransf.h"
 #include "ui/HelpPages.h"
 #include "ui/InpD.h"
 #include "ui/InputFrm.h"
@@ -407,8 +408,11 @@ int RunProgram(int argc, char** argv) {
                                  std::string(Edition::UserSubfolder) +
                                  " - the program must terminate";
         std::fprintf(stderr, "%s\n", text.c_str());
-        if (params.empty())
+        // Someone started the program to use it: tell them in a box too.
+        if (params.empty()) {
+            InstallUiPrompts();
             MessageDlg(text, TMsgDlgType::Error, mbOK);
+        }
         FreeGlobals();
         return 2;
     }
@@ -417,8 +421,10 @@ int RunProgram(int argc, char** argv) {
     ParseCommandLine(params);
     if (AutoRun)
         InstallAutoRunPrompts();
-    else
+    else {
         InstallUiPrompts();
+        InstallFileTransfPrompt();
+    }
     if (CheckSingleInstance()) {
         FreeGlobals();
         return 1;
@@ -458,6 +464,9 @@ TForm1* OpenMainWindow(const std::string& exeDir, bool hadParams, int& status) {
     InstallEditionShell(*form);
     form->show();
 
+    // The start-up's boxes have Help buttons too; the windows made after it
+    // are connected again below.
+    ConnectHelp(exeDir);
     TStartup s;
     StartSystem(s);
     form->AbortPgm = s.AbortPgm;

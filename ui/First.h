@@ -56,5 +56,6 @@ std::vector<std::string> CreateProgramWindows(TForm1& form);
 void InstallResultsIntoMainWindow(TForm1& form);
 
 // Every help button, menu and message box of the windows made opens the
-// help pages of the program folder's "help/".
+// help pages of the program folder's "help/". Called before the start-up
+// (its boxes) and again once the windows are made.
 void ConnectHelp(const std::string& exeDir);

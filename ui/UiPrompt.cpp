@@ -12,12 +12,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,45 @@ constexpr TButtonMap kButtons[] = {
     {mbAll, QMessageBox::YesToAll, mrAll},
 };
 
+// The buttons that answer a box (Help leaves it up).
+constexpr unsigned kAnswering =
+    mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
+
+// How a box takes Esc and its close box. With Cancel, both are Cancel. A
+// question with No takes Esc as No, and its close box as no answer at all
+// (mrCancel), so that a caller can let a closed box change nothing. A box
+// with one button takes both as that button. Any other box (OK, Abort,
+// Ignore) stays up until a button is pressed: Qt would take its Abort, and
+// ending the program is no answer to Esc.
+class TMsgBox final : public QMessageBox {
+  public:
+    explicit TMsgBox(unsigned buttons)
+        : escapes_((buttons & (mbCancel | mbNo)) || std::popcount(buttons & kAnswering) == 1),
+          closeAnswers_((buttons & mbCancel) || !(buttons & mbNo)) {}
+    bool ClosedUnanswered() const { return closedUnanswered_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!escapes_ && e->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (!escapes_) {
+            e->ignore();
+            return;
+        }
+        if (!closeAnswers_ && !clickedButton())
+            closedUnanswered_ = true;
+        QMessageBox::closeEvent(e);
+    }
+
+  private:
+    const bool escapes_;
+    const bool closeAnswers_;
+    bool closedUnanswered_ = false;
+};
+
 class TUiPrompts final : public TPromptHandler {
   public:
     int InputDialog(const std::string& caption, const std::string& prompt, const std::string& deflt,
@@ -110,7 +151,9 @@ class TUiPrompts final : public TPromptHandler {
 
     int MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons,
                    int helpContext) override {
-        QMessageBox box;
+        if (!(buttons & kAnswering))
+            buttons |= mbOK;
+        TMsgBox box(buttons);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setTextFormat(Qt::PlainText);
         box.setText(PromptText(text));
@@ -136,10 +179,6 @@ class TUiPrompts final : public TPromptHandler {
             box.setWindowTitle(QGuiApplication::applicationDisplayName());
             break;
         }
-        constexpr unsigned closing =
-            mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll;
-        if (!(buttons & closing))
-            buttons |= mbOK;
         for (const TButtonMap& b : kButtons)
             if (buttons & b.button)
                 box.addButton(b.standard);
@@ -162,7 +201,13 @@ class TUiPrompts final : public TPromptHandler {
             box.setEscapeButton(QMessageBox::Cancel);
         else if (buttons & mbNo)
             box.setEscapeButton(QMessageBox::No);
+        else
+            for (const TButtonMap& b : kButtons)
+                if ((buttons & kAnswering) == b.button)
+                    box.setEscapeButton(b.standard);
         box.exec();
+        if (box.ClosedUnanswered())
+            return mrCancel;
         const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
         for (const TButtonMap& b : kButtons)
             if (pressed == b.standard && (buttons & b.button))

@@ -10,7 +10,11 @@
 #include <functional>
 #include <string>
 
-// Installs the window handler for the whole program run.
+// Installs the window handler for the whole program run. In its message
+// boxes Esc and the close box mean Cancel where the box has it; in a
+// question with No, Esc means No and the close box no answer (mrCancel); a
+// box with one button takes both as that button; any other box (OK, Abort,
+// Ignore) ignores them and waits for a button.
 void InstallUiPrompts();
 
 // Called with the box's help context when Help is pressed in a message box;

@@ -26,106 +26,18 @@
 #include <QWidget>
 
 #include "support/UiApp.h"
+#include "support/XWindows.h"
 
 #include <functional>
 #include <string>
 
 namespace {
 
-// Generous: several engineers build and test on this machine at once.
-constexpr int StartMs = 60000;
-
-// The simulation program on this X display, in its own home folder.
-class XProgram {
-  public:
-    explicit XProgram(const QString& home) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        p_.setProcessEnvironment(env);
-        p_.setProgram(TOLLAK_EXE);
-    }
-    ~XProgram() {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.kill();
-            p_.waitForFinished(StartMs);
-        }
-    }
-    XProgram(const XProgram&) = delete;
-    XProgram& operator=(const XProgram&) = delete;
-    bool Start() {
-        p_.start();
-        return p_.waitForStarted(StartMs);
-    }
-    QProcess& P() { return p_; }
-    QString Pid() const { return QString::number(p_.processId()); }
-
-  private:
-    QProcess p_;
-};
-
-// Runs xdotool; its standard output.
-QString XDo(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// The shown windows of process `pid` whose title matches `title` (a regular
-// expression).
-QStringList Windows(const QString& pid, const QString& title) {
-    const QString out = XDo({"search", "--all", "--onlyvisible", "--pid", pid, "--name", title});
-    return out.isEmpty() ? QStringList{} : out.split('\n');
-}
-
-// Keeps the test's own windows alive while it waits.
-bool WaitFor(const std::function<bool()>& ready, int ms = StartMs) {
-    QDeadlineTimer deadline(ms);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
-QRect Geometry(const QString& window) {
-    QRect r;
-    for (const QString& line : XDo({"getwindowgeometry", "--shell", window}).split('\n')) {
-        const QStringList kv = line.split('=');
-        if (kv.size() != 2)
-            continue;
-        const int v = kv[1].toInt();
-        if (kv[0] == "X")
-            r.moveLeft(v);
-        else if (kv[0] == "Y")
-            r.moveTop(v);
-        else if (kv[0] == "WIDTH")
-            r.setWidth(v);
-        else if (kv[0] == "HEIGHT")
-            r.setHeight(v);
-    }
-    return r;
-}
-
-// What the screen shows at `p`.
-QColor ScreenColour(QPoint p) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
-}
-
-void SaveScreen(const QString& name) {
-    QDir().mkpath(SELVIK_PICTURE_DIR);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString(SELVIK_PICTURE_DIR) +
-                                                                     "/" + name));
-}
+using namespace xwin;
 
 // Answers the box `window` with the Return key, as its user does.
 void PressReturn(const QString& window) {
-    XDo({"windowfocus", window});
-    XDo({"key", "--window", window, "Return"});
+    PressKey(window, "Return");
 }
 
 const QColor CoverColour(201, 17, 163);
@@ -144,7 +56,7 @@ class TollakSecondCopyX11 : public ::testing::Test {
 };
 
 TEST_F(TollakSecondCopyX11, WarnsThenBringsTheRunningCopyToTheFront) {
-    XProgram first(Home());
+    XProgram first(TOLLAK_EXE, Home());
     ASSERT_TRUE(first.Start());
     const QString mainTitle = "Microwave Analyzer - Simulation";
     QStringList mains;
@@ -165,7 +77,7 @@ TEST_F(TollakSecondCopyX11, WarnsThenBringsTheRunningCopyToTheFront) {
     const QPoint middle = frame.center();
     ASSERT_TRUE(WaitFor([&] { return ScreenColour(middle) == CoverColour; }, 10000));
 
-    XProgram second(Home());
+    XProgram second(TOLLAK_EXE, Home());
     ASSERT_TRUE(second.Start());
     QStringList boxes;
     ASSERT_TRUE(WaitFor([&] {
@@ -174,7 +86,7 @@ TEST_F(TollakSecondCopyX11, WarnsThenBringsTheRunningCopyToTheFront) {
     })) << "no box from the second copy";
     ASSERT_FALSE(boxes.isEmpty()) << "the second copy ended without its box: "
                                   << second.P().readAllStandardError().toStdString();
-    SaveScreen("second-copy-warning.png");
+    EXPECT_TRUE(SaveScreen("second-copy-warning.png"));
     EXPECT_TRUE(Windows(second.Pid(), mainTitle).isEmpty());
     // The first copy comes up once the box is read.
     EXPECT_EQ(ScreenColour(middle), CoverColour);
@@ -195,7 +107,7 @@ TEST_F(TollakSecondCopyX11, TellsWhenTheRunningCopyIsNotFound) {
     QLockFile held(Home() + "/Korlin/Tollak/.Tollak.lock");
     ASSERT_TRUE(held.tryLock(0));
 
-    XProgram second(Home());
+    XProgram second(TOLLAK_EXE, Home());
     ASSERT_TRUE(second.Start());
     QStringList boxes;
     ASSERT_TRUE(WaitFor([&] {
@@ -204,7 +116,7 @@ TEST_F(TollakSecondCopyX11, TellsWhenTheRunningCopyIsNotFound) {
     }));
     ASSERT_FALSE(boxes.isEmpty()) << "the second copy ended without its box: "
                                   << second.P().readAllStandardError().toStdString();
-    SaveScreen("second-copy-not-found.png");
+    EXPECT_TRUE(SaveScreen("second-copy-not-found.png"));
     EXPECT_TRUE(Windows(second.Pid(), "Microwave Analyzer").isEmpty());
     PressReturn(boxes.first());
     ASSERT_TRUE(WaitFor([&] { return second.P().state() == QProcess::NotRunning; }));

@@ -20,12 +20,15 @@
 
 class HelpCapture {
   public:
-    HelpCapture() {
+    // `connect` false: only the browser is replaced, for a test of the
+    // program connecting its help itself.
+    explicit HelpCapture(bool connect = true) {
         HelpBrowser = [this](const QUrl& u) {
             opened.push_back(u);
             return true;
         };
-        ConnectHelp(std::string(SELVIK_SOURCE_DIR) + "/");
+        if (connect)
+            ConnectHelp(std::string(SELVIK_SOURCE_DIR) + "/");
     }
     ~HelpCapture() {
         HelpBrowser = browser_;

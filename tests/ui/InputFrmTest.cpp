@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -144,6 +145,60 @@ TEST(UiPromptMessageDlg, ButtonsAndHelp) {
               mrIgnore);
     EXPECT_EQ(helpAsked, 7);
     OnMessageHelp = [](int) {};
+}
+
+// Esc and the close box by the buttons a box offers: Cancel where there is
+// one, No for Esc in a question (its close box gives no answer), the one
+// button of a single-button box; a box with Abort but neither Cancel nor No
+// ignores both and waits for a button.
+TEST(UiPromptMessageDlg, EscAndTheCloseBoxByTheBoxesButtons) {
+    UiPromptsInstalled ui;
+    constexpr int Stays = -1;
+    struct Case {
+        const char* what;
+        unsigned buttons;
+        int esc;   // the answer to Esc (Stays: the box stays up)
+        int close; // the answer to the close box
+    };
+    const Case cases[] = {
+        {"server version", mbOK | mbAbort | mbIgnore | mbHelp, Stays, Stays},
+        {"no device", mbAbort | mbIgnore | mbHelp, Stays, Stays},
+        {"retry", mbAbort | mbRetry | mbIgnore, Stays, Stays},
+        {"question", mbYes | mbNo, mrNo, mrCancel},
+        {"annotation", mbYes | mbNo | mbAll | mbIgnore, mrNo, mrCancel},
+        {"with Cancel", mbYes | mbNo | mbCancel, mrCancel, mrCancel},
+        {"OK and Cancel", mbOK | mbCancel, mrCancel, mrCancel},
+        {"message", mbOK, mrOk, mrOk},
+        {"message with help", mbOK | mbHelp, mrOk, mrOk},
+    };
+    for (const Case& c : cases) {
+        for (const bool closeBox : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (closeBox ? ", close box" : ", Esc"));
+            const int expected = closeBox ? c.close : c.esc;
+            bool stayed = false;
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                if (closeBox) {
+                    box->close();
+                } else {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box,
+                                    Qt::Key_Escape);
+                }
+                QCoreApplication::processEvents();
+                stayed = box->isVisible();
+                // A box left up still ends with its Abort.
+                if (stayed) {
+                    if (QAbstractButton* abort = box->button(QMessageBox::Abort))
+                        abort->click();
+                    else
+                        box->done(0);
+                }
+            });
+            const int answer = MessageDlg("Question", TMsgDlgType::Error, c.buttons, 0);
+            EXPECT_EQ(stayed, expected == Stays);
+            EXPECT_EQ(answer, expected == Stays ? mrAbort : expected);
+        }
+    }
 }
 
 TEST(MsgFrmLayout, NoticeWidthFollowsItsText) {

@@ -1,10 +1,11 @@
 // The selvik program with a scripted user at its port dialog: when the
 // dialog comes up, the device path in SELVIK_PICK_PORT is typed in and
 // Continue pressed, and the dialog's message goes to standard error. Later
-// questions (the offer to copy the instrument's files) are answered No.
+// questions (the transfer prompt, boxes) are answered No.
 // Everything else is the program itself.
 
 #include "core/DlgCom.h"
+#include "ui/FileTransf.h"
 #include "ui/First.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,14 @@ class PortPicker : public QObject {
                                  dlg->lbMsg->text().simplified().toLocal8Bit().constData());
                     dlg->edDevice->setText(qEnvironmentVariable("SELVIK_PICK_PORT"));
                     dlg->bContinue->click();
+                });
+            }
+        if (event->type() == QEvent::Show)
+            if (auto* prompt = qobject_cast<TFileTransf*>(watched)) {
+                QPointer<TFileTransf> p(prompt);
+                QTimer::singleShot(0, [p] {
+                    if (p)
+                        p->bNo->click();
                 });
             }
         if (event->type() == QEvent::Show)
