@@ -48,6 +48,14 @@ std::vector<std::string> KitCaptions(const TRflEta& eta, int32_t last) {
     return out;
 }
 
+// One box for a refused computation: what happened, then why.
+std::string RecalAbortedText(const std::string& why) {
+    std::string text = "Math error - recalibration procedure aborted";
+    if (!why.empty())
+        text += "\r\n\r\n" + why;
+    return text;
+}
+
 void StatusRow(int32_t row) {
     if (TRflCal* c = Cal(); c && c->RefreshStatusRow)
         c->RefreshStatusRow(row);
@@ -253,7 +261,7 @@ void TRclF::DoRecalib() {
     }
     if (!cal->ComputeRecal(k.Fr.data(), k.N, Npos)) {
         giveBackPlaneExt();
-        MessageDlg("Math error - recalibration procedure aborted", TMsgDlgType::Error, mbOK);
+        MessageDlg(RecalAbortedText(cal->RecalRefusal), TMsgDlgType::Error, mbOK);
         return;
     }
     cal->Cutoff[1] = Eta->Cutoff;

@@ -459,6 +459,9 @@ int32_t TResonForm::FindResonR() {
     } else {
         ShowResults();
     }
+    // The verdict must belong to the values now shown, not to an earlier
+    // peak or dip.
+    RunTest(false);
     return code;
 }
 
@@ -469,6 +472,7 @@ void TResonForm::FindReson() {
     if ((refl && !ReflActive()) || (!refl && !ScaActive() && !SpeActive())) {
         ClearResults();
         SetLabel(lbFreq, "Error", Lime);
+        ShowNoTestResult();
         Sbar1->setText("Appropriate measurement device not selected");
         return;
     }
@@ -483,8 +487,9 @@ void TResonForm::FindReson() {
         if (code != ResonOk) {
             ClearResults();
             SetLabel(lbQuaL, "Error", Red);
-            if (cbSrcCurve->currentIndex() == 0)
-                RunTest(true);
+            // Measured points may still give a verdict; every other source
+            // has none now.
+            RunTest(true);
         } else {
             ShowResults();
             RunTest(false);
@@ -576,12 +581,20 @@ void TResonForm::RunTest(bool afterFailure) {
         lbQstatus->setText(pass ? "Pass" : "Fail");
         SetPanelColour(Panel1, pass ? Lime : Red);
     } else {
-        lbJbvQ->setText("Invalid");
-        lbQstatus->setText("No data");
-        SetPanelColour(Panel1, ButtonFace);
+        ShowNoTestResult();
     }
-    if (afterFailure)
+    // Only the measured points' own fit has a frequency to show; without it
+    // Fcompar is left over from an earlier sweep.
+    if (afterFailure && have && src == 0)
         SetLabel(lbFreq, Fmt("%8.3f", Fcompar / 1e6L), Red);
+}
+
+void TResonForm::ShowNoTestResult() {
+    if (!cbTestOn->isChecked())
+        return;
+    lbJbvQ->setText("Invalid");
+    lbQstatus->setText("No data");
+    SetPanelColour(Panel1, ButtonFace);
 }
 
 // --- Handlers ------------------------------------------------------------------------------

@@ -57,7 +57,7 @@ class TResonForm : public QWidget {
     void MsgImpossible();
     // Peak or dip evaluation with `method` into `res`; the code of the fit.
     int32_t FindResonT(int method, TReson& res);
-    // Reflection evaluation into Reso; shows it.
+    // Reflection evaluation into Reso; shows it and runs the test on it.
     int32_t FindResonR();
     // The model at every shown frequency into the measured data.
     void ComputeResonCurve(const TReson& res);
@@ -71,7 +71,10 @@ class TResonForm : public QWidget {
     void cbTestOnClick();
     void edDbForSExit();
     void SetShowQu(bool unloaded);
+    // The pass/fail test on Reso (when active); without a result the panel
+    // reads "Invalid", "No data" in the button face colour.
     void RunTest(bool afterFailure);
+    void ShowNoTestResult();
     void ClearResults();
     void ShowResults();
 

@@ -553,14 +553,18 @@ void TRflCal::ApplyRecal(complex& G, int32_t i) const {
     ComplexDiv(num, den, G);
 }
 
-bool TRflCal::CheckRecalKit() const {
+std::string TRflCal::RecalKitFault() const {
     const TRflEta& et = Recal.Et;
-    std::string why;
     if (et.Count == 0)
-        why = "The recalibration kit holds no standards besides the load.";
-    else if (et.HasGap())
-        why = "The recalibration kit is damaged: its standards are not numbered 1 to " +
-              IntToText(et.Count) + ".";
+        return "The recalibration kit holds no standards besides the load.";
+    if (et.HasGap())
+        return "The recalibration kit is damaged: its standards are not numbered 1 to " +
+               IntToText(et.Count) + ".";
+    return {};
+}
+
+bool TRflCal::CheckRecalKit() const {
+    const std::string why = RecalKitFault();
     if (why.empty())
         return true;
     MessageDlg(why + "\r\nPlease load another calibration kit.", TMsgDlgType::Error, mbOK);
@@ -569,28 +573,29 @@ bool TRflCal::CheckRecalKit() const {
 
 bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
     TRflEta& et = Recal.Et;
-    if (!CheckRecalKit()) {
-        SetError(70);
+    RecalRefusal.clear();
+    // The caller shows the refusal: one box with its own text and this
+    // reason.
+    auto refuse = [this](int32_t err, std::string why) {
+        RecalRefusal = std::move(why);
+        SetError(err);
         return false;
-    }
+    };
+    if (std::string why = RecalKitFault(); !why.empty())
+        return refuse(70, std::move(why));
     // Only the first standards have measurement buffers.
     const int32_t count = std::min<int32_t>(et.Count, RecalMaxStd);
     const bool slide = NPos >= 3;
     const bool useLoad = !slide && et.HasLoad;
-    if (Freqs == nullptr || N < 1 || N > MaxPtsCount || NPos > RecalMaxSlidePos) {
-        SetError(9);
-        return false;
-    }
+    const char* missing = "The measurements of the standards are missing.";
+    if (Freqs == nullptr || N < 1 || N > MaxPtsCount || NPos > RecalMaxSlidePos)
+        return refuse(9, missing);
     for (int32_t j = 1; j <= count; ++j)
-        if (!LoadBuf[Ix(j)]) {
-            SetError(9);
-            return false;
-        }
+        if (!LoadBuf[Ix(j)])
+            return refuse(9, missing);
     for (int32_t p = 1; p <= (slide ? NPos : (useLoad ? 1 : 0)); ++p)
-        if (!SlideBuf[Ix(p)]) {
-            SetError(9);
-            return false;
-        }
+        if (!SlideBuf[Ix(p)])
+            return refuse(9, missing);
 
     // Every standard must have a phase at every frequency before anything
     // is computed.
@@ -602,27 +607,26 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
             if (!valid) {
                 std::string caption;
                 et.StandardCaption(j, 0, caption, false);
-                MessageDlg("The phase of standard #" + IntToText(j) + " (" + Trimmed(caption) +
-                               ") is not defined at " + FreToText(Freqs[k], true) +
-                               ":\r\nthe frequency is at or below the cutoff of the line, or "
-                               "zero.\r\nRecalibration refused.",
-                           TMsgDlgType::Error, mbOK);
-                SetError(79);
-                return false;
+                return refuse(79, "The phase of standard #" + IntToText(j) + " (" +
+                                      Trimmed(caption) + ") is not defined at " +
+                                      FreToText(Freqs[k], true) +
+                                      ":\r\nthe frequency is at or below the cutoff of the "
+                                      "line, or zero.");
             }
         }
     }
 
     // Standards that cannot determine the three terms at a frequency refuse
     // the whole computation: a fit would return meaningless terms.
-    auto undetermined = [this](int32_t fre) {
-        MessageDlg("The standards measured at " + FreToText(fre, true) +
-                       " cannot determine the three error terms: at least three standards "
-                       "with distinct reflections and distinct measurements are needed.\r\n"
-                       "Recalibration refused.",
-                   TMsgDlgType::Error, mbOK);
-        SetError(64);
-        return false;
+    auto undetermined = [&refuse](int32_t fre) {
+        return refuse(64, "The standards measured at " + FreToText(fre, true) +
+                              " cannot determine the three error terms: at least three "
+                              "standards with distinct reflections and distinct measurements "
+                              "are needed.");
+    };
+    auto unsolved = [&refuse](int32_t fre) {
+        return refuse(64, "The equations of the standards measured at " + FreToText(fre, true) +
+                              " cannot be solved.");
     };
 
     std::vector<complex> e1(Ix(N)), e2(Ix(N)), e3(Ix(N));
@@ -644,10 +648,9 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
                 y[Ix(p - 1)] = (*SlideBuf[Ix(p)])[Ix(k)].im;
             }
             Extended cx = 0, cy = 0, r = 0, err = 0;
-            if (!FitCircle(x, y, NPos, false, cx, cy, r, err)) {
-                SetError(64);
-                return false;
-            }
+            if (!FitCircle(x, y, NPos, false, cx, cy, r, err))
+                return refuse(64, "The sliding load positions measured at " +
+                                      FreToText(Freqs[k], true) + " do not lie on a circle.");
             const complex E1 = ComplexMake(cx, cy);
             int32_t row = 0;
             for (int32_t j = 1; j <= count; ++j) {
@@ -673,10 +676,8 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
             // The sliding load stands for a third standard.
             if (1 + DistinctStandards(G.data(), 1, count) < 3 || !FitDetermined(d, row, 4))
                 return undetermined(Freqs[k]);
-            if (!PolyFit(d, row, 4, false, 1)) {
-                SetError(64);
-                return false;
-            }
+            if (!PolyFit(d, row, 4, false, 1))
+                return unsolved(Freqs[k]);
             e1[Ix(k)] = E1;
             e2[Ix(k)] = ComplexMake(d.C[1][1], d.C[3][1]);
             e3[Ix(k)] = ComplexMake(d.C[2][1], d.C[4][1]);
@@ -709,10 +710,8 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
             if (DistinctStandards(G.data(), useLoad ? 0 : 1, count) < 3 ||
                 !FitDetermined(d, row, 6))
                 return undetermined(Freqs[k]);
-            if (!PolyFit(d, row, 6, false, 1)) {
-                SetError(64);
-                return false;
-            }
+            if (!PolyFit(d, row, 6, false, 1))
+                return unsolved(Freqs[k]);
             const complex U = ComplexMake(d.C[1][1], d.C[4][1]);
             const complex V = ComplexMake(d.C[2][1], d.C[5][1]);
             const complex W = ComplexMake(d.C[3][1], d.C[6][1]);
@@ -737,10 +736,10 @@ bool TRflCal::ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos) {
         ComplexSub(e1e2, e3[Ix(k)], s21s12);
         const bool noTransmission =
             ComplexAbs(s21s12) <= 1e-9L * (ComplexAbs(e1e2) + ComplexAbs(e3[Ix(k)]));
-        if (!AllFinite(chk, 6) || noTransmission) {
-            SetError(64);
-            return false;
-        }
+        if (!AllFinite(chk, 6))
+            return unsolved(Freqs[k]);
+        if (noTransmission)
+            return undetermined(Freqs[k]);
     }
 
     for (int32_t k = 0; k < N; ++k) {

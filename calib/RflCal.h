@@ -110,11 +110,13 @@ class TRflCal : public TAdam {
     // G := (G - E1)/(E2 G - E3) with the sweep copies at point i.
     void ApplyRecal(complex& G, int32_t i) const;
 
-    // False, with a message and error 70, when the recalibration kit cannot
-    // be used: no standards besides the load, or a damaged kit. The wizard
-    // asks this before the first measurement. A kit with more than
+    // Why the recalibration kit cannot be used (no standards besides the
+    // load, or a damaged kit); empty when it can. A kit with more than
     // RecalMaxStd standards is usable: only its first RecalMaxStd standards
     // are measured and computed with.
+    std::string RecalKitFault() const;
+    // False, with RecalKitFault shown in an error box, when the kit cannot
+    // be used. The wizard asks this before the first measurement.
     bool CheckRecalKit() const;
 
     // Error terms for the N sweep points Freqs[0..N-1] from LoadBuf and
@@ -122,12 +124,15 @@ class TRflCal : public TAdam {
     // becomes the sweep grid (NCal, CalFreq, C1..C11 := SwC1..SwC11) and the
     // terms are copied to the sweep. Nothing changes on failure: error 70 for
     // a kit that cannot be used, 79 for a standard without phase at some
-    // frequency (with a message), 64 for a singular fit or for standards that
-    // cannot determine the three terms at a frequency (fewer than three with
+    // frequency, 64 for a singular fit or for standards that cannot
+    // determine the three terms at a frequency (fewer than three with
     // distinct reflections, counting a sliding load as one, or a negligible
-    // pivot of the scaled normal equations; a message names the frequency),
-    // 9 for missing measurements.
+    // pivot of the scaled normal equations), 9 for missing measurements.
+    // Nothing is shown: RecalRefusal says why, naming the frequency where
+    // there is one, for the caller's one box.
     bool ComputeRecal(const int32_t* Freqs, int32_t N, int32_t NPos);
+    // The reason of the last refused ComputeRecal; empty after a success.
+    std::string RecalRefusal;
 
     // IsOn := On when Enabled. A change renormalises for the new index and
     // calls OnRecalSwitched and the status refresh.

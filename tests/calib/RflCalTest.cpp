@@ -575,8 +575,10 @@ TEST(RflCalRecal, AKitWithMoreStandardsThanBuffersUsesTheFirstFive) {
             ideal[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] =
                 std::polar(1.0L, et.StandardPhase(j, SweepFreqs[k] * 10.0L));
     Measure(*cal, ideal, false, box);
+    cal->RecalRefusal = "left over";
 
     ASSERT_TRUE(cal->ComputeRecal(SweepFreqs, 3, 0));
+    EXPECT_TRUE(cal->RecalRefusal.empty());
     for (int k = 0; k < 3; ++k) {
         const std::size_t p = static_cast<std::size_t>(k);
         EXPECT_TRUE(CNear(C(cal->E1re[p], cal->E1im[p]), box[k].e1, 1e-13L));
@@ -641,7 +643,6 @@ TEST(RflCalRecal, StandardsThatCannotDetermineTheTermsAreRefused) {
     };
     for (const auto& c : cases) {
         PromptScript script;
-        script.Button(mrOk);
         auto cal = NewCal();
         TRflEta& et = cal->Recal.Et;
         et.ClearStandards();
@@ -675,12 +676,12 @@ TEST(RflCalRecal, StandardsThatCannotDetermineTheTermsAreRefused) {
         EXPECT_EQ(cal->NCal, 4) << c.what;
         EXPECT_EQ(cal->CalFreq[0], 123) << c.what;
         EXPECT_EQ(cal->E1re[0], 0.5L) << c.what;
-        const auto boxes = script.Of(PromptScript::Kind::Message);
-        ASSERT_EQ(boxes.size(), 1u) << c.what;
-        EXPECT_EQ(
-            boxes[0].text.rfind("The standards measured at " + FreToText(SweepFreqs[0], true), 0),
-            0u)
-            << boxes[0].text;
+        // The reason is the caller's to show.
+        EXPECT_TRUE(script.Prompts().empty()) << c.what;
+        EXPECT_EQ(cal->RecalRefusal.rfind(
+                      "The standards measured at " + FreToText(SweepFreqs[0], true), 0),
+                  0u)
+            << cal->RecalRefusal;
     }
 }
 
@@ -698,7 +699,7 @@ TEST(RflCalRecal, RefusedComputationsChangeNothing) {
     struct Case {
         const char* what;
         int32_t err;
-        const char* message; // start of the message shown, if any
+        const char* reason; // start of the reason given
     } cases[] = {
         {"no standards", 70, "The recalibration kit holds no standards"},
         {"gap in the kit", 70, "The recalibration kit is damaged"},
@@ -726,8 +727,7 @@ TEST(RflCalRecal, RefusedComputationsChangeNothing) {
         cal->CalFreq[0] = 123;
         cal->E1re[0] = 0.5L;
         cal->SwE1re[0] = 0.25L;
-        if (c.message)
-            script.Button(mrOk);
+        cal->RecalRefusal = "left over";
 
         EXPECT_FALSE(cal->ComputeRecal(SweepFreqs, 3, 1)) << c.what;
         EXPECT_EQ(cal->Err, c.err) << c.what;
@@ -735,11 +735,8 @@ TEST(RflCalRecal, RefusedComputationsChangeNothing) {
         EXPECT_EQ(cal->CalFreq[0], 123) << c.what;
         EXPECT_EQ(cal->E1re[0], 0.5L) << c.what;
         EXPECT_EQ(cal->SwE1re[0], 0.25L) << c.what;
-        const auto boxes = script.Of(PromptScript::Kind::Message);
-        ASSERT_EQ(boxes.size(), c.message ? 1u : 0u) << c.what;
-        if (c.message) {
-            EXPECT_EQ(boxes[0].text.rfind(c.message, 0), 0u) << boxes[0].text;
-        }
+        EXPECT_TRUE(script.Prompts().empty()) << c.what;
+        EXPECT_EQ(cal->RecalRefusal.rfind(c.reason, 0), 0u) << cal->RecalRefusal;
     }
 }
 

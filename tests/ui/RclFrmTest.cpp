@@ -14,6 +14,7 @@
 #include "core/TmerD.h"
 #include "support/CalibRig.h"
 #include "support/Near.h"
+#include "support/PromptScript.h"
 #include "support/StatusWindow.h"
 #include "support/UiApp.h"
 #include "support/WizardDriver.h"
@@ -362,6 +363,60 @@ TEST(RclFrmEmulator, StandardsThatCannotBeSolvedEndWithTheMathError) {
         ASSERT_EQ(run.rig.K().MeasCount, run.rig.n) << c.what;
         EXPECT_TRUE(NearAbs(std::abs(C(MeasRfl[3].re, MeasRfl[3].im) - C(0.25L, -0.5L)), 0, 1e-7L))
             << c.what;
+    }
+}
+
+// A computation that is refused after every standard was measured ends
+// with one box: the procedure's end and, in it, why. Every standard reads the
+// same open end.
+TEST(RclFrmEmulator, ARefusedComputationShowsOneBoxWithItsReason) {
+    struct Case {
+        const char* what;
+        const char* loadType;
+        int positions;
+        const char* connector; // "" the kit's own
+        std::string reason;
+    } cases[] = {
+        {"standards alike", "FIXED LOAD", 0, "", "The standards measured at "},
+        {"sliding load positions alike", "SLID LOAD", 3, "",
+         "The sliding load positions measured at "},
+        // A waveguide far below its cutoff: the standards have no phase.
+        {"waveguide below cutoff", "FIXED LOAD", 0, "22.86", "The phase of standard #1 ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WizardRun run;
+        run.slidePositions = c.positions;
+        TRflCal& cal = run.Cal();
+        cal.Recal.Et.Std[0].Typ = c.loadType;
+        if (*c.connector)
+            cal.Recal.Et.ProcessKey("Conn", c.connector);
+        // The script answers the prompts, so the step, not the connect
+        // box, sets what the port reads.
+        run.atStep = [&run] {
+            run.rig.SetGamma([&run](int i) { return BoxAt(run.rig, i).Measure(1.0L); });
+        };
+        // Every box and question is answered with its quiet default (OK).
+        PromptScript script;
+        script.Text("4");
+        run.Run();
+
+        ASSERT_EQ(run.stepsSeen.back(), 2);
+        const auto& shown = script.Prompts();
+        std::size_t lastConnect = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].text.rfind("CONNECT:", 0) == 0)
+                lastConnect = i;
+        ASSERT_GT(lastConnect, 0u);
+        ASSERT_EQ(shown.size(), lastConnect + 2) << shown.back().text;
+        const PromptScript::Prompt& box = shown.back();
+        EXPECT_EQ(box.kind, PromptScript::Kind::Message);
+        EXPECT_EQ(box.type, TMsgDlgType::Error);
+        EXPECT_EQ(box.buttons, static_cast<unsigned>(mbOK));
+        EXPECT_EQ(box.text.rfind("Math error - recalibration procedure aborted\r\n\r\n", 0), 0u)
+            << box.text;
+        EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+        EXPECT_FALSE(cal.Recal.Enabled);
     }
 }
 
