@@ -29,6 +29,7 @@
 #include "ui/TmerD.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -799,6 +800,18 @@ TEST_F(SelvikDeviceSwitchX11, ASwitchedOffDeviceLeavesTheGraphAndComesBackWhenSw
     for (const TDeviceSwitch& c : cases)
         CheckDeviceSwitch(c, "selvik-device-", [this] { SweepOnce(); });
     EXPECT_EQ(Messages(script), atStart);
+
+    // The power sum shown on the graph goes with the analyzer, and comes
+    // back without the old sum.
+    UseItem("miViewSpePw");
+    ASSERT_TRUE(Child1->lbSpePow->isVisible());
+    Child1->NaplnSpePow(1e-6L);
+    ASSERT_EQ(Child1->lbSpePow->text(), " Psum = -30.00 dBm ");
+    UseItem("sbDevSpe");
+    EXPECT_FALSE(Child1->lbSpePow->isVisible());
+    UseItem("sbDevSpe");
+    EXPECT_TRUE(Child1->lbSpePow->isVisible());
+    EXPECT_EQ(Child1->lbSpePow->text(), " Psum = ");
 }
 
 } // namespace
