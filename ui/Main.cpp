@@ -17,6 +17,7 @@
 #include "ui/GrD.h"
 #include "ui/InpD.h"
 #include "ui/MainItems.h"
+#include "ui/MrkD.h"
 #include "ui/SetApply.h"
 #include "ui/TmerD.h"
 #include "ui/ToolIcons.h"
@@ -1234,9 +1235,15 @@ void TForm1::ToggleActive(int d, bool fromMenu) {
     Item(DevButtonNames[d])->setChecked(*D.active);
     if (*D.active != a) {
         KufObj->UpdateMode();
+        // The sweep draws only the traces chosen here: a trace left chosen
+        // would be drawn from its last rows by every later sweep and redraw.
+        UpdateShownTraces();
         KufObj->SetFrequencies(false);
-        // The old points no longer match the device set.
+        // The old points no longer match the device set or its frequencies.
         KufObj->MeasCount = 0;
+        SetShownPoints(0);
+        if (GraphCanvas)
+            RedrawAll(3);
         DeviceViews(d, DevActiveChanged);
     }
     if (*D.active) {
@@ -1244,6 +1251,14 @@ void TForm1::ToggleActive(int d, bool fromMenu) {
     }
     if (d == 0)
         Item("TdrOn")->setEnabled(MenusEnabled && !IsTdr() && D.dev->Show);
+    if (d == 2) {
+        // The power sum of an analyzer switched off is not shown; a new one
+        // waits for the next sweep.
+        if (SweepHooks.PowerSumLabel)
+            SweepHooks.PowerSumLabel(*D.active);
+        if (PointHooks.ShowSpePowerSum)
+            PointHooks.ShowSpePowerSum(0);
+    }
     if (d == 1 && !*D.active)
         DeviceViews(d, DevInactive);
 }
@@ -1265,6 +1280,11 @@ void TForm1::InstallDeviceCommands() {
             if (!D.dev)
                 return;
             D.dev->Show = !D.dev->Show;
+            UpdateShownTraces();
+            // Drawn again from the points kept, so that a hidden trace
+            // leaves the graph and a shown one comes back at once.
+            if (GraphCanvas)
+                RedrawAll(3);
             DeviceViews(d, DevShowChanged);
         });
         SetCommand(colour[d], [d](QAction*) {
@@ -1272,12 +1292,17 @@ void TForm1::InstallDeviceCommands() {
             dlg.Color = PortColor[static_cast<std::size_t>(DevTrace[d])];
             if (dlg.Execute())
                 PortColor[static_cast<std::size_t>(DevTrace[d])] = dlg.Color;
-            // Cancelled or not, the legend and traces are drawn again.
+            // Cancelled or not, the legend and traces are drawn again, on a
+            // cleared graph so that no edge of a wider pen stays.
+            if (GraphCanvas)
+                RedrawAll(3);
             DeviceViews(d, DevPenChanged);
         });
         SetCommand(width[d], [d](QAction*) {
             PortWidth[static_cast<std::size_t>(DevTrace[d])] =
                 InputIntegerRange("Trace width", Width(DevTrace[d]), 1, 25);
+            if (GraphCanvas)
+                RedrawAll(3);
             DeviceViews(d, DevPenChanged);
         });
         SetCommand(aver[d], [d](QAction*) {

@@ -1,13 +1,17 @@
 // The Device menu's settings commands in the simulation edition: the
 // simulated generators and analyzer take every setting at once, within
 // their own limits, and the model and the status window show what they
-// took. The port dialog's Cancel goes back to the former settings.
+// took. The port dialog's Cancel goes back to the former settings. A device
+// switched off or on in the running program leaves the graph as a full
+// redraw draws it, on a real X server.
 
+#include "ProgramStart.h"
 #include "SimSystem.h"
 #include "core/DlgCom.h"
 #include "core/RS232.h"
 #include "core/Spe_m.h"
 #include "core/gen_m.h"
+#include "support/DeviceSwitch.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
 #include "ui/DevCmds.h"
@@ -137,6 +141,57 @@ TEST(DevCmdsSim, PortDialogCancelGoesBackToTheFormerRate) {
     EXPECT_TRUE(d.Connected);
     EXPECT_EQ(d.result(), mrOk);
     EXPECT_FALSE(d.isVisible());
+}
+
+// The default model measures with the reflectometer and the scalar
+// analyzer; each is switched off and on again, with its tool button and
+// with its Device menu item.
+class TollakDeviceSwitchX11 : public ProgramStartTest {
+  protected:
+    void SetUp() override {
+        ProgramStartTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb")
+            << "these tests need a real X server (ctest -L x11 under xvfb-run)";
+    }
+};
+
+TEST_F(TollakDeviceSwitchX11, ASwitchedOffDeviceLeavesTheGraphAndComesBackWhenSwitchedOn) {
+    StartAsTheProgramDoes();
+    TKuf& k = *KufObj;
+    ASSERT_TRUE(k.Refl->Active);
+    ASSERT_TRUE(k.Skalar->Active);
+    const TDeviceSwitch cases[] = {
+        {"sca-button", nullptr, "sbDevSca", k.Skalar.get(), &k.Skalar->Active, 5},
+        {"sca-menu", "Sca1", "SkActive", k.Skalar.get(), &k.Skalar->Active, 5},
+        {"refl-button", nullptr, "sbDevRfl", k.Refl.get(), &k.Refl->Active, 1},
+        {"refl-menu", "Refl1", "RfActive", k.Refl.get(), &k.Refl->Active, 1},
+    };
+    for (const TDeviceSwitch& c : cases)
+        CheckDeviceSwitch(c, "tollak-device-", [this] { SweepOnce(); });
+    EXPECT_TRUE(prompts.Of(PromptScript::Kind::Message).empty());
+}
+
+// Hidden and shown again without a new sweep; a narrower pen leaves no edge
+// of the wider one.
+TEST_F(TollakDeviceSwitchX11, ShowItemsAndPenWidthsRedrawTheGraphAtOnce) {
+    StartAsTheProgramDoes();
+    TKuf& k = *KufObj;
+    SweepOnce();
+    const TDeviceSwitch cases[] = {
+        {"refl-show", "Refl1", "RfShow", k.Refl.get(), &k.Refl->Active, 1},
+        {"sca-show", "Sca1", "SkShow", k.Skalar.get(), &k.Skalar->Active, 5},
+    };
+    for (const TDeviceSwitch& c : cases)
+        CheckDeviceShowToggle(c, "tollak-device-");
+
+    for (const char* width : {"6", "1"}) {
+        SCOPED_TRACE(width);
+        prompts.Text(width);
+        UseDeviceItem("Refl1", "miRflWidth");
+        EXPECT_TRUE(prompts.AllAnswered());
+        EXPECT_EQ(PortWidth[1], std::stoi(width));
+        ExpectGraphShowsFullRedraw(std::string("tollak-device-refl-width-") + width);
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The Device menu's settings commands against the server emulator: what
 // goes to the instrument, what is stored, what the menu captions and the
 // status window show afterwards, also when the instrument refuses or stays
-// silent.
+// silent. A device switched off or on in the running program leaves the
+// graph as a full redraw draws it, on a real X server.
 
 #include "ui/DevCmds.h"
 
@@ -14,7 +15,12 @@
 #include "core/TmerD.h"
 #include "core/TrkFrm.h"
 #include "core/gen_m.h"
+#include "support/CalibRig.h"
+#include "support/DeviceSwitch.h"
 #include "support/EmuLink.h"
+#include "support/EmuPoints.h"
+#include "support/InstrEmu.h"
+#include "support/ProgramWindows.h"
 #include "support/PromptScript.h"
 #include "support/UiApp.h"
 #include "ui/IniFile.h"
@@ -23,6 +29,7 @@
 #include "ui/TmerD.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -716,6 +723,95 @@ TEST(DevCmds, EveryDeviceSettingsItemHasItsCommand) {
     if (!rig.form->HasCommand("sbGenClick"))
         missing.push_back("sbGen");
     EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+// The program started against the emulator with a calibrated scalar
+// detector in the user folder: the spectrum and the scalar analyzer measure.
+class SelvikDeviceSwitchX11 : public FirstStartTest {
+  protected:
+    void SetUp() override {
+        FirstStartTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb")
+            << "these tests need a real X server (ctest -L x11 under xvfb-run)";
+        ASSERT_TRUE(emu.Ok());
+        WriteUser("RS232.CFG", "[RS232 configuration]\r\nPORTNUM=" + emu.SlavePath() +
+                                   "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n");
+        WriteUser("VANTOR.CFG", "[Measurement system configuration]\r\nDEVNAME=Vantor 9\r\n");
+        WriteUser("Sdet.cfg", "[Scalar Ana Detector]\r\nDetTyp=EMU\r\nDetSerNum=S1\r\n"
+                              "Autocal=TRUE\r\nVnorm=1\r\nNpolyn=1\r\nNstart=1\r\n"
+                              "Polyn0=2.5\r\nPolyn1=0.03\r\n\r\n");
+    }
+    void TearDown() override {
+        OneShot = false;
+        FirstStartTest::TearDown();
+    }
+    static void WriteUser(const std::string& name, const std::string& text) {
+        QFile f(QString::fromStdString(UserDir + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    // Over the instrument's range: a spectrum falling from -30 to -50 dBm
+    // and a transmission from -10 to -20 dB.
+    void SetPoints() {
+        const TEmuGen& gen = emu.Gen(0);
+        const TDetLaw& law = KufObj->Skalar->Det->Law;
+        const int n = 401;
+        std::vector<TEmuPoint> pts(n);
+        for (int i = 0; i < n; ++i) {
+            const double x = static_cast<double>(i) / (n - 1);
+            TEmuPoint& p = pts[static_cast<std::size_t>(i)];
+            p.Fre = static_cast<int32_t>(gen.FreMinDev + x * (gen.FreMaxDev - gen.FreMinDev));
+            p.Spe = static_cast<uint16_t>(std::lround((-30 - 20 * x - SpeMinDbm) * SpeCountsPerDb));
+            p.Scalar = static_cast<int32_t>(
+                std::llround(CalibRig::LawVolts(law, -10 - 10 * x) * CountsPerVolt));
+        }
+        device.SetPoints(pts);
+    }
+    // One sweep from the Run button, to its end.
+    void SweepOnce() {
+        OneShot = true;
+        UseItem("sbRun1");
+        QDeadlineTimer deadline(30000);
+        while (KufObj->Running && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(KufObj->Running);
+        QCoreApplication::processEvents();
+    }
+    InstrumentEmulator emu;
+    EmuPointDevice device{emu};
+};
+
+TEST_F(SelvikDeviceSwitchX11, ASwitchedOffDeviceLeavesTheGraphAndComesBackWhenSwitchedOn) {
+    // The instrument's files are not fetched: the user folder has them.
+    script.Button(mrNo);
+    Start();
+    ASSERT_TRUE(script.AllAnswered());
+    const std::vector<std::string> atStart = Messages(script);
+    TKuf& k = *KufObj;
+    ASSERT_TRUE(k.Spe->Active);
+    ASSERT_TRUE(k.Skalar->Active);
+    SetPoints();
+    const TDeviceSwitch cases[] = {
+        {"spe-button", nullptr, "sbDevSpe", k.Spe.get(), &k.Spe->Active, 6},
+        {"spe-menu", "miDevSpe", "SpActive", k.Spe.get(), &k.Spe->Active, 6},
+        {"sca-button", nullptr, "sbDevSca", k.Skalar.get(), &k.Skalar->Active, 5},
+        {"sca-menu", "Sca1", "SkActive", k.Skalar.get(), &k.Skalar->Active, 5},
+    };
+    for (const TDeviceSwitch& c : cases)
+        CheckDeviceSwitch(c, "selvik-device-", [this] { SweepOnce(); });
+    EXPECT_EQ(Messages(script), atStart);
+
+    // The power sum shown on the graph goes with the analyzer, and comes
+    // back without the old sum.
+    UseItem("miViewSpePw");
+    ASSERT_TRUE(Child1->lbSpePow->isVisible());
+    Child1->NaplnSpePow(1e-6L);
+    ASSERT_EQ(Child1->lbSpePow->text(), " Psum = -30.00 dBm ");
+    UseItem("sbDevSpe");
+    EXPECT_FALSE(Child1->lbSpePow->isVisible());
+    UseItem("sbDevSpe");
+    EXPECT_TRUE(Child1->lbSpePow->isVisible());
+    EXPECT_EQ(Child1->lbSpePow->text(), " Psum = ");
 }
 
 } // namespace
