@@ -27,7 +27,7 @@ static void PrintTo(const QSize& size, std::ostream* os) {
     if (size.isValid())
         *os << size.width() << "x" << size.height();
     else
-        *os << "the default layout's frame";
+        *os << "default frame";
 }
 
 namespace {
