@@ -35,6 +35,8 @@ void BM_MarkersWindowAfterSweep(benchmark::State& state) {
     k.Refl->DisplayTypes.set(DtLogMag);
     k.N = kPoints;
     DisplObj->Typ = DtLogMag;
+    // On the frequency axis, whatever chart an earlier benchmark prepared.
+    XNotFrequency = false;
     DisplObj->Nx = kPoints;
     for (int i = 0; i < kPoints; ++i) {
         k.Fr[i] = 10000000 + i * 10000;

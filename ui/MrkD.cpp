@@ -234,7 +234,15 @@ void MarkersOn(int n) {
         MrkSet.IsOn[i] = true;
         MrkSet.Mset |= MrkBit(i);
         UpdateMarkerAllowed(i);
-        XorMarkerAt(i);
+        // A marker that was off has no symbol on the graph, nor a drawn
+        // place that is still true after a redraw or another display: it
+        // is drawn at its point, as a full redraw draws it.
+        if (MrkSet.Allowed[i] && DataValid) {
+            const int32_t count = DisplObj ? DisplObj->Nx : 0;
+            if (count > 0)
+                MarkerIndex[i] = ClampIndex(MarkerIndex[i], count);
+            PlaceMarker(i);
+        }
         Call(MarkerHooks.ClearInfoCell, MrkSet.DeltaAllow ? i + 1 : i);
     }
     MrkSet.Some = MrkSet.Mset != 0;
@@ -255,6 +263,7 @@ void MarkersOffFrom(int n) {
         if (!MrkSet.IsOn[i])
             continue;
         XorMarkerAt(i);
+        NewY[i] = DrawnY[i] = MarkerOffGraph;
         MrkSet.IsOn[i] = false;
         MrkSet.Allowed[i] = false;
         MrkSet.Mset &= static_cast<TypMrkSet>(~MrkBit(i));

@@ -111,7 +111,9 @@ void ResetMarkers(bool clearIndexes);
 // load: the working set := the stored set of the current domain; otherwise
 // the working set is stored there.
 void SwapMarkerSet(bool load);
-// Switches on markers 1..n; n outside 0..9 does nothing.
+// Switches on markers 1..n; n outside 0..9 does nothing. With measured
+// data, a marker switched on is drawn at its point (its index clamped into
+// the points shown).
 void MarkersOn(int n);
 void NextMarkerOn();
 void MarkersOffFrom(int n);

@@ -91,16 +91,9 @@ int CellPadding(const QTableWidget* t) {
     return 2 * margin + (t->showGrid() ? 1 : 0);
 }
 
-// Width of column `col` of `t`: its sample text and every text in it, each
-// with a pixel to spare on either side.
-int ColumnWidth(const QTableWidget* t, int col, const std::string& sample) {
-    const QFontMetrics fm(t->font());
-    int w = fm.horizontalAdvance(Latin(sample));
-    for (int r = 0; r < t->rowCount(); ++r)
-        if (const QTableWidgetItem* it = t->item(r, col))
-            w = std::max(w, fm.horizontalAdvance(it->text()));
-    return w + 2 + CellPadding(t);
-}
+// The table's columns and one for the Info grid's cells.
+constexpr int MeasuredColumns = 6;
+constexpr int InfoColumn = MeasuredColumns - 1;
 
 void SetupGrid(QTableWidget* t) {
     t->horizontalHeader()->hide();
@@ -364,18 +357,50 @@ void TMrkForm::ApplyCaption() {
         setWindowTitle(caption);
 }
 
-bool TMrkForm::TextsFit() const {
+int TMrkForm::TextWidth(const QTableWidget* grid, int row, int col, const QString& text) {
+    const std::size_t i = static_cast<std::size_t>(row) * MeasuredColumns + col;
+    if (i >= measured_.size())
+        measured_.resize(i + 1);
+    TMeasured& m = measured_[i];
+    if (m.Width < 0 || m.Text != text) {
+        m.Text = text;
+        // Typed text keeps a character's room for the cursor.
+        m.Width = QFontMetrics(grid->font())
+                      .horizontalAdvance(col == InfoColumn ? text + QLatin1Char('_') : text);
+    }
+    return m.Width;
+}
+
+// Width of a column: its sample text and every text in it, each with a
+// pixel to spare on either side.
+int TMrkForm::ColumnWidth(int col, const std::string& sample) {
+    int w = QFontMetrics(sgMrk->font()).horizontalAdvance(Latin(sample));
+    for (int r = 0; r < sgMrk->rowCount(); ++r)
+        if (const QTableWidgetItem* it = sgMrk->item(r, col))
+            w = std::max(w, TextWidth(sgMrk, r, col, it->text()));
+    return w + 2 + CellPadding(sgMrk);
+}
+
+bool TMrkForm::TextsFit() {
+    const int cols = std::min(sgMrk->columnCount(), InfoColumn);
     std::string sample;
-    for (int c = 0; c < sgMrk->columnCount(); ++c) {
+    for (int c = 0; c < cols; ++c) {
         ColumnSampleText(c, sample);
-        if (ColumnWidth(sgMrk, c, sample) > sgMrk->columnWidth(c))
+        if (sample != samples_[static_cast<std::size_t>(c)])
             return false;
     }
-    const QFontMetrics fm(sgMrkInfo->font());
+    const int pad = 2 + CellPadding(sgMrk);
+    for (int c = 0; c < cols; ++c) {
+        const int room = sgMrk->columnWidth(c) - pad;
+        for (int r = 0; r < sgMrk->rowCount(); ++r)
+            if (const QTableWidgetItem* it = sgMrk->item(r, c))
+                if (TextWidth(sgMrk, r, c, it->text()) > room)
+                    return false;
+    }
+    const int room = sgMrkInfo->columnWidth(0) - CellPadding(sgMrkInfo);
     for (int r = 1; r < sgMrkInfo->rowCount(); ++r)
         if (const QTableWidgetItem* it = sgMrkInfo->item(r, 0))
-            if (fm.horizontalAdvance(it->text() + "_") + CellPadding(sgMrkInfo) >
-                sgMrkInfo->columnWidth(0))
+            if (TextWidth(sgMrkInfo, r, InfoColumn, it->text()) > room)
                 return false;
     return true;
 }
@@ -395,19 +420,21 @@ void TMrkForm::FitSizes() {
     // a long frequency); no text is cut short.
     std::string sample;
     int width = 0;
+    samples_.fill(std::string());
     for (int c = 0; c < sgMrk->columnCount(); ++c) {
         ColumnSampleText(c, sample);
-        const int w = ColumnWidth(sgMrk, c, sample);
+        if (c < static_cast<int>(samples_.size()))
+            samples_[static_cast<std::size_t>(c)] = sample;
+        const int w = ColumnWidth(c, sample);
         sgMrk->setColumnWidth(c, w);
         width += w;
     }
     const int height = rows * rowH;
     sgMrk->setGeometry(0, 0, width, height);
-    // Typed text keeps a character's room for the cursor.
     int info = 2 * fm.horizontalAdvance("Info");
     for (int r = 1; r < sgMrkInfo->rowCount(); ++r)
         if (const QTableWidgetItem* it = sgMrkInfo->item(r, 0))
-            info = std::max(info, fm.horizontalAdvance(it->text() + "_"));
+            info = std::max(info, TextWidth(sgMrkInfo, r, InfoColumn, it->text()));
     info += CellPadding(sgMrkInfo);
     sgMrkInfo->setColumnWidth(0, info);
     sgMrkInfo->setGeometry(width, 0, info, height);
@@ -427,6 +454,7 @@ void TMrkForm::SetInfoVisible(bool visible) {
 void TMrkForm::SetTableFont(const QFont& font) {
     sgMrk->setFont(font);
     sgMrkInfo->setFont(font);
+    measured_.clear();
 }
 
 void TMrkForm::ToggleSubtraction() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -94,11 +95,25 @@ class TMrkForm : public QWidget {
     void FocusChanged(QWidget* old, QWidget* now);
     void InfoRows(int rows);
     // Every text of the table fits its column as it is now.
-    bool TextsFit() const;
+    bool TextsFit();
+    // Width of `text` in cell (row, col) of `grid` (the Info grid's with the
+    // cursor's room), measured only when the cell's text changed.
+    int TextWidth(const QTableWidget* grid, int row, int col, const QString& text);
+    // Widths of the table's columns for its texts and samples.
+    int ColumnWidth(int col, const std::string& sample);
     void ApplyCaption();
 
-    // Titles the sizes were last fitted to.
+    // Titles and width samples the sizes were last fitted to.
     std::array<std::string, 5> titles_{};
+    std::array<std::string, 5> samples_{};
+    // The last text measured in each cell and its width, by row and column;
+    // the Info grid's cells in the column after the table's. A sweep
+    // rewrites every reading, mostly with the text it had.
+    struct TMeasured {
+        QString Text;
+        int Width = -1;
+    };
+    std::vector<TMeasured> measured_;
 };
 
 // The one markers window; null until the program creates it.

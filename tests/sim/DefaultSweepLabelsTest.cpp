@@ -16,9 +16,19 @@
 #include <QRect>
 #include <QSize>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+// A frame size in the test's output; found beside QSize, in the global
+// namespace.
+static void PrintTo(const QSize& size, std::ostream* os) {
+    if (size.isValid())
+        *os << size.width() << "x" << size.height();
+    else
+        *os << "default frame";
+}
 
 namespace {
 

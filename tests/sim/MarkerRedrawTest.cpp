@@ -1,10 +1,11 @@
 // What the screen shows after a marker moves, on a real X server: the
 // simulation program's first start, one sweep, then the moves a user makes
 // (keys, Markers > Find, a click in the markers window, the markers
-// manager). After each, the graph window's plot as grabbed from the screen
-// must equal the plot after a full redraw of the same state: a symbol left
-// behind at the old place, or one missing at the new, shows as a difference.
-// The pictures go under the build folder (pictures/marker-moves-*.png).
+// manager, Markers > All ON and All OFF on every display type). After each,
+// the graph window's plot as grabbed from the screen must equal the plot
+// after a full redraw of the same state: a symbol left behind at the old
+// place, or one missing at the new, shows as a difference. The pictures go
+// under the build folder (pictures/marker-moves-*.png).
 
 #include "ProgramStart.h"
 
@@ -25,9 +26,20 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// A display type as a part of a picture's name: "Log TDR" -> "log-tdr".
+std::string PictureName(int type) {
+    std::string name = DisplTypeNames[type];
+    for (char& c : name)
+        c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
 
 class MarkerMovesX11 : public ProgramStartTest {
   protected:
@@ -204,6 +216,38 @@ class MarkerMovesX11 : public ProgramStartTest {
         Key(Qt::Key_Left, keyPresses);
         ExpectShownIsFullRedraw(display + "-3-left");
     }
+
+    // Markers > All ON with marker 2 on and moved and the others off (never
+    // drawn on this display), then All OFF. Markers left at one point are
+    // drawn over each other, in a full redraw as well. Where the display
+    // does not show the markers' trace, none may be drawn.
+    void AllOnAndOffOn(const std::string& display) {
+        SCOPED_TRACE(display);
+        Use("AllMrkOff");
+        Key(Qt::Key_2);
+        Key(Qt::Key_Right, 15);
+        if (MrkSet.Allowed[2]) {
+            EXPECT_EQ(MrkSet.Act, 2);
+        }
+        MarkersWindowAside();
+        Use("AllMrkOn");
+        for (int n = 1; n <= TypMrkMax; ++n)
+            EXPECT_TRUE(MrkSet.IsOn[n]) << n;
+        if (MrkSet.Allowed[TypMrkMax]) {
+            EXPECT_EQ(MrkSet.Act, TypMrkMax);
+        }
+        // Where each symbol is drawn, as the screen shows it and as a full
+        // redraw draws it.
+        const TMrkIntg x = DrawnX, y = DrawnY;
+        ExpectShownIsFullRedraw(display + "-all-on");
+        for (int n = 1; n <= TypMrkMax; ++n) {
+            EXPECT_EQ(DrawnX[n], x[n]) << "marker " << n;
+            EXPECT_EQ(DrawnY[n], y[n]) << "marker " << n;
+        }
+        Use("AllMrkOff");
+        EXPECT_FALSE(MrkSet.Some);
+        ExpectShownIsFullRedraw(display + "-all-off");
+    }
 };
 
 TEST_F(MarkerMovesX11, EveryMoveOnLogMagShowsWhatAFullRedrawShows) {
@@ -231,6 +275,33 @@ TEST_F(MarkerMovesX11, EveryMoveOnATimeDomainTypeShowsWhatAFullRedrawShows) {
     SweepOnce();
     ASSERT_TRUE(DataValid);
     MovesOn("time-domain", 10);
+}
+
+TEST_F(MarkerMovesX11, AllOnAndAllOffOnEveryDisplayTypeShowWhatAFullRedrawShows) {
+    StartAsTheProgramDoes();
+    SweepOnce();
+    std::vector<int> types;
+    for (QAction* a : form->SubMenu("Display1")->actions())
+        if (MenuItemHandler(a) == "DisplayTypeClick" && a->isVisible() && a->isEnabled())
+            types.push_back(a->data().toInt());
+    ASSERT_GE(types.size(), 2u);
+    for (int type : types) {
+        ChooseDisplayType(type);
+        AllOnAndOffOn(PictureName(type));
+    }
+
+    Use("TDR2");
+    ASSERT_TRUE(DisplObj->IsTdrDisplay());
+    SweepOnce();
+    ASSERT_TRUE(DataValid);
+    for (const auto& [item, type] : {std::pair{"True1", DtTrueTdr},
+                                     {"Abs1", DtAbsTdr},
+                                     {"LogMag1", DtLogTdr},
+                                     {"Vswr1", DtVswrTdr}}) {
+        Use(item);
+        ASSERT_EQ(DisplObj->Typ, type);
+        AllOnAndOffOn(PictureName(type));
+    }
 }
 
 } // namespace

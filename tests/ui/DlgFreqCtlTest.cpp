@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -423,6 +424,11 @@ const std::vector<Row> Rows = {
      101,
      {}},
 };
+
+// A row is told by its name in the test's output.
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class DlgFreqTable : public ::testing::TestWithParam<Row> {};
 

@@ -14,6 +14,7 @@
 #include "support/GraphRig.h"
 #include "support/PromptScript.h"
 #include "support/TempHome.h"
+#include "support/TextCuts.h"
 #include "support/UiApp.h"
 #include "ui/DispCmds.h"
 #include "ui/Displ.h"
@@ -342,6 +343,38 @@ TEST_F(MarkersWindow, FontItemGivesBothGridsTheChosenFont) {
     script.CancelFont();
     MrkForm->pmSetFont->trigger();
     EXPECT_EQ(MrkForm->sgMrk->font().pointSize(), 16);
+}
+
+// Readings as sweeps rewrite them, short and long in turn, then a larger
+// font with the same texts: every text stays whole in its cell.
+TEST_F(MarkersWindow, ReadingsThatOutgrowTheirColumnsWidenThem) {
+    SwitchOn({1, 2});
+    struct Reading {
+        const char* x;
+        const char* value;
+    } readings[] = {
+        {"100.000", "-3.50"},
+        {"123456.789012", "-123456.78901"},
+        {"100.000", "-3.50"},
+        {"9876543.21098", "1234567.89012"},
+    };
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.x);
+        MrkXText[1] = r.x;
+        MrkVal2Text[1] = r.value;
+        FillMarkerRow(1);
+        MarkerHooks.TableChanged();
+        EXPECT_EQ(Shown(2, 1), r.x);
+        EXPECT_EQ(Shown(3, 1), r.value);
+        const std::vector<std::string> cuts = TextCuts(MrkForm);
+        EXPECT_TRUE(cuts.empty()) << cuts.front();
+    }
+    QFont larger = MrkForm->sgMrk->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    MrkForm->SetTableFont(larger);
+    MarkerHooks.TableChanged();
+    const std::vector<std::string> cuts = TextCuts(MrkForm);
+    EXPECT_TRUE(cuts.empty()) << cuts.front();
 }
 
 // --- The window's popup menu -------------------------------------------------------
