@@ -5,6 +5,8 @@
 
 #include "sim/ProgramStart.h"
 
+#include "ui/FileTransf.h"
+
 #include "support/EmuPoints.h"
 #include "support/InstrEmu.h"
 #include "support/WindowWalk.h"
@@ -50,6 +52,15 @@ class SelvikWindowTexts : public ProgramStartTest {
         }
         std::vector<TWalkWindow> windows =
             SharedWalkWindows({[this](const char* name) { Use(name); }, [this] { SweepOnce(); }});
+        // The first start's question, as the installed prompt shows it.
+        windows.push_back({"transfer-prompt",
+                           [this]() -> QWidget* {
+                               TFileTransf prompt(form);
+                               prompt.Ask();
+                               return nullptr;
+                           },
+                           {},
+                           true});
         windows.push_back({"port-dialog",
                            [this]() -> QWidget* {
                                Use("miRS232");
