@@ -23,18 +23,7 @@ namespace {
 
 using namespace xwin;
 
-class SelvikStartX11 : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        UiApp();
-        if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs the X11 platform";
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            GTEST_SKIP() << "needs xdotool";
-    }
-    TempHome home;
-    QString Home() const { return QString::fromStdString(home.Path()); }
-};
+using SelvikStartX11 = XProgramTest;
 
 // A user who set the port and keeps an instrument configuration of their
 // own starts the program; the instrument has its own files. Enter at the

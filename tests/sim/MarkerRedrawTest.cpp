@@ -9,6 +9,8 @@
 
 #include "ProgramStart.h"
 
+#include "support/GraphOnScreen.h"
+
 #include "ui/Displ.h"
 #include "ui/DlgMrk.h"
 #include "ui/MrkD.h"
@@ -49,47 +51,8 @@ class MarkerMovesX11 : public ProgramStartTest {
             << "these tests need a real X server (ctest -L x11 under xvfb-run)";
     }
 
-    static QRect PlotRect() { return QRect(PlotLeft, PlotTop, PlotWidth + 1, PlotHeight + 1); }
-
-    // The plot as the X server shows it now.
-    QImage GrabPlot() {
-        const QRect r = PlotRect();
-        const QPoint at = Child1->mapTo(form, r.topLeft());
-        return form->screen()
-            ->grabWindow(form->winId(), at.x(), at.y(), r.width(), r.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
-    static QImage CanvasPlot() {
-        return GraphCanvas->Image().copy(PlotRect()).convertToFormat(QImage::Format_RGB32);
-    }
-    // What the screen shows once the window has painted what it was told
-    // to; a window told nothing keeps showing its old picture until the
-    // deadline.
-    QImage ShownPlot() {
-        QImage shown;
-        QDeadlineTimer deadline(2000);
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            shown = GrabPlot();
-        } while (!SamePicture(shown, CanvasPlot()) && !deadline.hasExpired());
-        return shown;
-    }
-    static bool SamePicture(const QImage& a, const QImage& b) {
-        return a.size() == b.size() && DifferenceBox(a, b).isEmpty();
-    }
-    // The smallest rectangle holding every pixel that differs.
-    static QRect DifferenceBox(const QImage& a, const QImage& b) {
-        QRect box;
-        for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
-            const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-            const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-                if ((pa[x] & 0xFFFFFF) != (pb[x] & 0xFFFFFF))
-                    box |= QRect(x, y, 1, 1);
-        }
-        return box;
-    }
+    static QRect PlotRect() { return GraphPlotRect(); }
+    static QImage ShownPlot() { return GraphShownPart(PlotRect()); }
 
     // After a move: the plot shown equals the plot of a full redraw of the
     // same state (also shown on the screen). Both pictures are written.

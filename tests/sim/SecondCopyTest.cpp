@@ -42,18 +42,7 @@ void PressReturn(const QString& window) {
 
 const QColor CoverColour(201, 17, 163);
 
-class TollakSecondCopyX11 : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        UiApp();
-        if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs the X11 platform";
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            GTEST_SKIP() << "needs xdotool";
-    }
-    TempHome home;
-    QString Home() const { return QString::fromStdString(home.Path()); }
-};
+using TollakSecondCopyX11 = XProgramTest;
 
 TEST_F(TollakSecondCopyX11, WarnsThenBringsTheRunningCopyToTheFront) {
     XProgram first(TOLLAK_EXE, Home());

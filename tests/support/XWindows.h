@@ -17,11 +17,32 @@
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "support/TempHome.h"
+#include "support/UiApp.h"
 
 #include <functional>
 
 namespace xwin {
+
+// Tests of programs started on the X display, each run with a fresh home
+// folder; skipped where there is no X server or no xdotool.
+class XProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UiApp();
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs the X11 platform";
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "needs xdotool";
+    }
+    TempHome home;
+    QString Home() const { return QString::fromStdString(home.Path()); }
+};
 
 // Generous: several engineers build and test on this machine at once.
 inline constexpr int StartMs = 60000;
