@@ -106,9 +106,7 @@ TEST_F(AnnotationBox, ClosingTheQuestionKeepsTheEarlierChoice) {
                 if (c.closeBox) {
                     box->close();
                 } else {
-                    QWidget* focus = QApplication::focusWidget();
-                    QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box,
-                                    Qt::Key_Escape);
+                    PressIn(box, Qt::Key_Escape);
                 }
                 QCoreApplication::processEvents();
                 if (box->isVisible()) {

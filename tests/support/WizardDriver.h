@@ -12,12 +12,21 @@
 #include "ui/InpD.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+// Presses a key where the user's key goes: the focused control of the
+// window `w`, or the window itself.
+inline void PressIn(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, key, mods);
+    QCoreApplication::processEvents();
+}
 
 class ModalDriver {
   public:

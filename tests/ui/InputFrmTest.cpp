@@ -5,6 +5,7 @@
 #include "ui/UiPrompt.h"
 
 #include "support/UiApp.h"
+#include "support/WizardDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -180,9 +181,7 @@ TEST(UiPromptMessageDlg, EscAndTheCloseBoxByTheBoxesButtons) {
                 if (closeBox) {
                     box->close();
                 } else {
-                    QWidget* focus = QApplication::focusWidget();
-                    QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box,
-                                    Qt::Key_Escape);
+                    PressIn(box, Qt::Key_Escape);
                 }
                 QCoreApplication::processEvents();
                 stayed = box->isVisible();

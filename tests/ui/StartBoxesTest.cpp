@@ -39,13 +39,6 @@ const std::pair<const char*, std::string> InstrumentFiles[] = {
     {"RFL.CAL", "! the instrument's calibration\r\n"},
 };
 
-// Presses a key where the user's key goes: the focused control of `w`.
-void Press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, key, mods);
-    QCoreApplication::processEvents();
-}
-
 // The controls a user reaches with Tab, in that order, from the window's
 // first.
 std::vector<QWidget*> TabOrder(QWidget* window) {
@@ -157,7 +150,7 @@ TEST_P(TransferPrompt, OnlyYesFetchesTheInstrumentsFiles) {
             ASSERT_FALSE(help.opened.empty());
             EXPECT_EQ(help.opened.back(), HelpCapture::Page(FileTransfHelpKeyword));
             EXPECT_TRUE(f->isVisible());
-            Press(f, c.key, c.mods);
+            PressIn(f, c.key, c.mods);
             // An access key presses its button as a click is shown: a moment later.
             QDeadlineTimer deadline(2000);
             while (f->isVisible() && !deadline.hasExpired())
@@ -225,7 +218,7 @@ TEST_P(StartupBox, HelpOpensItsPageAndOnlyAButtonAnswers) {
     std::vector<std::string> unexpected;
     ModalDriver drive([&](QWidget* w) {
         if (auto* f = qobject_cast<TFileTransf*>(w)) {
-            Press(f, Qt::Key_Escape);
+            PressIn(f, Qt::Key_Escape);
             return;
         }
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -253,7 +246,7 @@ TEST_P(StartupBox, HelpOpensItsPageAndOnlyAButtonAnswers) {
         EXPECT_EQ(help.opened.back(), HelpCapture::Page(c.helpKeyword));
         EXPECT_TRUE(box->isVisible()) << "Help closed the box";
         // Neither Esc nor the close box answers: the box waits.
-        Press(box, Qt::Key_Escape);
+        PressIn(box, Qt::Key_Escape);
         EXPECT_TRUE(box->isVisible()) << "Esc closed the box";
         box->close();
         QCoreApplication::processEvents();
