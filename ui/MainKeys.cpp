@@ -165,7 +165,7 @@ namespace {
 // An item of `window`'s own menus that takes `key` now.
 QAction* OwnItem(const QWidget* window, const QKeySequence& key) {
     for (QAction* a : window->findChildren<QAction*>())
-        if (a->isEnabled() && a->shortcuts().contains(key))
+        if (a->isVisible() && a->isEnabled() && a->shortcuts().contains(key))
             return a;
     return nullptr;
 }
@@ -218,10 +218,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
             e->accept();
             return true;
         }
-    } else if (w->isWindow() && w->isModal()) {
+    } else if (w->isWindow() && w->isModal() && !e->spontaneous()) {
         // The window that was active when a modal box opened is active again
         // when it closes, as the box was asked from it; left to itself the
-        // desktop may give the keyboard to another window or to none.
+        // desktop may give the keyboard to another window or to none. (The
+        // desktop's own hiding and showing, as in minimising, is no closing.)
         if (type == QEvent::Show) {
             QWidget* back = ReturnWindow(QApplication::activeWindow(), w);
             std::erase_if(modalReturns_, [w](const auto& r) { return r.first == w; });
