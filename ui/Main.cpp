@@ -540,6 +540,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->setObjectName("Timer1");
     InstallOwnCommands();
     InstallDeviceCommands();
+    // Keys of the other windows and modal boxes closing (ui/MainKeys.cpp).
+    qApp->installEventFilter(this);
     InstallStateCommands();
     NastavRozneMenuPreTdr(false);
 }
@@ -667,65 +669,6 @@ void TForm1::BuildMenus() {
         }
     }
     UpdateKeptKeys();
-}
-
-// --- Keys of menu items ---------------------------------------------------------
-
-namespace {
-
-// The item whose sub-menu holds `a`; null for top items and for items that
-// are in no menu of the window.
-QAction* ParentItem(const QAction* a) {
-    for (QObject* o : a->associatedObjects())
-        if (auto* m = qobject_cast<QMenu*>(o))
-            return m->menuAction();
-    return nullptr;
-}
-
-// The menu items above `a`, the top item first.
-std::vector<QAction*> ParentsOf(const QAction* a) {
-    std::vector<QAction*> chain;
-    for (QAction* p = ParentItem(a); p; p = ParentItem(p))
-        chain.insert(chain.begin(), p);
-    return chain;
-}
-
-} // namespace
-
-void TForm1::UpdateKeptKeys() {
-    // One owner per key: the window's key only while the item's own is off
-    // because the item or a menu above it is hidden.
-    for (const auto& [item, key] : keptKeys_) {
-        bool shown = item->isVisible();
-        for (QAction* p : ParentsOf(item))
-            shown = shown && p->isVisible();
-        key->setEnabled(!shown);
-    }
-}
-
-bool TForm1::KeyAllowed(const QAction* item) const {
-    // Hidden reads as disabled in Qt; the menus here hide an item or a
-    // sub-menu only to keep it out of sight, never to stop its command, so
-    // only a shown item or menu that is disabled stops the key (the run
-    // interlock disables the top items).
-    std::vector<QAction*> chain = ParentsOf(item);
-    chain.push_back(const_cast<QAction*>(item));
-    return std::all_of(chain.begin(), chain.end(),
-                       [](const QAction* a) { return !a->isVisible() || a->isEnabled(); });
-}
-
-void TForm1::RefreshForKey(const QKeySequence& key) {
-    const auto it = keyItems_.find(key.toString().toStdString());
-    if (it == keyItems_.end())
-        return;
-    // The menus above the item refresh as if they were opened now, top
-    // first, as far as the user could open them, so the key finds the
-    // item as its menu would show it.
-    for (QAction* p : ParentsOf(it->second)) {
-        if (!p->isVisible() || !p->isEnabled())
-            break;
-        Command(MenuItemHandler(p), p);
-    }
 }
 
 void TForm1::BuildToolBar() {
@@ -988,35 +931,7 @@ bool TForm1::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
-// --- Keys and mouse -------------------------------------------------------------------
-
-void TForm1::keyPressEvent(QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                         Qt::AltModifier | Qt::MetaModifier);
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (KufObj && (KufObj->Running || KufObj->SweepActive) && MainHooks.StopMeasurement)
-            MainHooks.StopMeasurement();
-        return;
-    case Qt::Key_Space:
-        Command("Sweep1Click", Item("Sweep1"));
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const int dir = e->key() == Qt::Key_Left ? -1 : 1;
-        if (mods == Qt::NoModifier) {
-            if (MainHooks.MoveMarkerPoint)
-                MainHooks.MoveMarkerPoint(dir);
-        } else if (mods == Qt::ControlModifier) {
-            if (MainHooks.MoveMarkerStep)
-                MainHooks.MoveMarkerStep(dir);
-        }
-        return;
-    }
-    default:
-        QMainWindow::keyPressEvent(e);
-    }
-}
+// --- Mouse -------------------------------------------------------------------------
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent* e) {
     Command("miFormColorClick", nullptr);

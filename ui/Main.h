@@ -17,7 +17,9 @@
 #include "ui/IniFile.h"
 #include "ui/MenuCmd.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 #include <cstdint>
@@ -30,7 +32,7 @@
 
 class QAction;
 class QColor;
-class QKeySequence;
+class QKeyEvent;
 class QShortcut;
 class QActionGroup;
 class QLabel;
@@ -236,6 +238,10 @@ class TForm1 : public QMainWindow {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // Keys that no control of another window took, and modal boxes opening
+    // and closing (ui/MainKeys.cpp).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -257,6 +263,17 @@ class TForm1 : public QMainWindow {
     void RefreshForKey(const QKeySequence& key);
     void UpdateKeptKeys();
     bool KeyAllowed(const QAction* item) const;
+    // Runs the item of a main-menu key as the key would in this window;
+    // false when no item took it.
+    bool RunMenuKey(const QKeySequence& key);
+    // A key in another window of the program (ShortcutOverride or
+    // KeyPress at `receiver`): true when it was taken here.
+    bool KeyOfOtherWindow(QWidget* receiver, QKeyEvent* e);
+    // Where the keyboard goes back when the modal `box` closes: the window
+    // it was opened from (`from`), else this window; null while another
+    // modal box is in front.
+    QWidget* ReturnWindow(QWidget* from, const QWidget* box);
+    QWidget* ReturnOf(const QWidget* box) const;
 
     std::map<std::string, TCommand> commands_;
     std::map<std::string, QAction*> items_;
@@ -264,6 +281,10 @@ class TForm1 : public QMainWindow {
     std::map<QMenu*, QActionGroup*> radioGroups_;
     std::map<std::string, QAction*> keyItems_;
     std::vector<std::pair<QAction*, QShortcut*>> keptKeys_;
+    // Each modal box shown and the window it returns to.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> modalReturns_;
+    // A tool window's own item claimed for the key now being pressed.
+    std::pair<QPointer<QAction>, QKeySequence> ownKey_;
     bool closing_ = false;
     std::vector<std::function<void()>> atDestroy_;
 };
