@@ -64,7 +64,7 @@ inline void CheckDeviceSwitch(const TDeviceSwitch& c, const std::string& prefix,
     EXPECT_FALSE(ActiveTraces[static_cast<std::size_t>(c.trace)]);
     EXPECT_FALSE(HasColour(ExpectGraphShowsFullRedraw(name + "-off"), colour));
     sweep();
-    EXPECT_FALSE(HasColour(ExpectGraphShowsFullRedraw(name + "-off-swept"), colour));
+    EXPECT_FALSE(HasColour(ExpectGraphShowsFullRedraw(name + "-off-swept", true), colour));
     UseItem("Redraw1");
     EXPECT_FALSE(HasColour(ExpectGraphShowsFullRedraw(name + "-off-redrawn"), colour));
 
@@ -72,7 +72,7 @@ inline void CheckDeviceSwitch(const TDeviceSwitch& c, const std::string& prefix,
     ASSERT_TRUE(*c.active);
     EXPECT_TRUE(c.dev->ShownNow);
     sweep();
-    EXPECT_TRUE(HasColour(ExpectGraphShowsFullRedraw(name + "-on-swept"), colour));
+    EXPECT_TRUE(HasColour(ExpectGraphShowsFullRedraw(name + "-on-swept", true), colour));
 }
 
 // `c.item` is the device's Show item; the device is active and measured.

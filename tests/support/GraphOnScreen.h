@@ -94,11 +94,37 @@ inline void ToolWindowsAside() {
     QCoreApplication::processEvents();
 }
 
+// The rectangle holding every pixel of `a` that differs from `b` and is
+// not found one row above or below in `b` (nor the other way round): a
+// sweep draws its traces segment by segment in inverted mode, a redraw as
+// one polyline, and the two may rasterise a step of a segment one row
+// apart. A trace left behind or missing differs along its whole length.
+inline QRect DifferenceBeyondOneRow(const QImage& a, const QImage& b) {
+    const auto rgb = [](const QImage& img, int x, int y) {
+        return y >= 0 && y < img.height() ? img.pixel(x, y) & 0xFFFFFF : 0xFFFFFFFFu;
+    };
+    const QRect box = DifferenceBox(a, b);
+    QRect beyond;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pa = rgb(a, x, y);
+            const QRgb pb = rgb(b, x, y);
+            if (pa == pb)
+                continue;
+            const bool near = (pa == rgb(b, x, y - 1) || pa == rgb(b, x, y + 1)) &&
+                              (pb == rgb(a, x, y - 1) || pb == rgb(a, x, y + 1));
+            if (!near)
+                beyond |= QRect(x, y, 1, 1);
+        }
+    return beyond;
+}
+
 // The plot and the legend on the screen equal those of a full redraw of
 // the same state (also shown on the screen); both plots and the legend
 // shown are written under the build folder as `name`-shown.png, -full.png
-// and -legend.png. Gives the legend as it was shown.
-inline QImage ExpectGraphShowsFullRedraw(const std::string& name) {
+// and -legend.png. After a sweep (`swept`) the plot's traces may differ from
+// the redraw's by steps one row apart. Gives the legend as it was shown.
+inline QImage ExpectGraphShowsFullRedraw(const std::string& name, bool swept = false) {
     SCOPED_TRACE(name);
     ToolWindowsAside();
     const QImage plot = GraphShownPart(GraphPlotRect());
@@ -115,7 +141,9 @@ inline QImage ExpectGraphShowsFullRedraw(const std::string& name) {
     for (const auto& [shown, full, what] :
          {std::tuple{plot, fullPlot, "plot"}, {legend, fullLegend, "legend"}}) {
         EXPECT_EQ(shown.size(), full.size()) << what;
-        const QRect diff = DifferenceBox(shown, full);
+        const QRect diff = swept && std::string(what) == "plot"
+                               ? DifferenceBeyondOneRow(shown, full)
+                               : DifferenceBox(shown, full);
         EXPECT_TRUE(diff.isEmpty())
             << "the screen differs from a full redraw in " << diff.x() << "," << diff.y() << " "
             << diff.width() << "x" << diff.height() << " of the " << what;
