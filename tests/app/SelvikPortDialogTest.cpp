@@ -22,9 +22,7 @@ TEST(SelvikStartUp, ASilentPortOffersThePortDialogAndTheChosenDeviceCompletesSta
     InstrumentEmulator emu;
     ASSERT_TRUE(silent.Ok() && emu.Ok());
     silent.WithFaults([](TEmuFaults& f) { f.Silent[36] = -1; });
-    home.WriteFile("Korlin/Selvik/RS232.CFG",
-                   "[RS232 configuration]\r\nPORTNUM=" + silent.SlavePath() +
-                       "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n");
+    home.WriteFile("Korlin/Selvik/RS232.CFG", silent.PortConfig());
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(home.Path()));

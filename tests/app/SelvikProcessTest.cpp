@@ -48,9 +48,7 @@ class SelvikProcess : public ::testing::Test {
         ASSERT_TRUE(emu_.Ok());
         userDir_ = home_.Path() + "/Korlin/Selvik/";
         // Short per-byte read time-outs keep a silent server's failure quick.
-        home_.WriteFile("Korlin/Selvik/RS232.CFG",
-                        "[RS232 configuration]\r\nPORTNUM=" + emu_.SlavePath() +
-                            "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n");
+        home_.WriteFile("Korlin/Selvik/RS232.CFG", emu_.PortConfig());
         home_.WriteFile("Korlin/Selvik/VANTOR.CFG",
                         "[Measurement system configuration]\r\nDEVNAME=Vantor Proc\r\n"
                         "SERNUM=P-1\r\n");

@@ -33,9 +33,7 @@ TEST_F(SelvikStartX11, EnterAtTheTransferPromptKeepsTheUsersFiles) {
     EmuPointDevice device(emu);
     ASSERT_TRUE(emu.Ok());
     const std::string own = "[Measurement system configuration]\r\nDEVNAME=Mine\r\n";
-    home.WriteFile("Korlin/Selvik/RS232.CFG",
-                   "[RS232 configuration]\r\nPORTNUM=" + emu.SlavePath() +
-                       "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n");
+    home.WriteFile("Korlin/Selvik/RS232.CFG", emu.PortConfig());
     home.WriteFile("Korlin/Selvik/VANTOR.CFG", own);
     const std::string theirs = "[Measurement system configuration]\r\nDEVNAME=Vantor 9\r\n";
     emu.PutFile("C:\\SRV\\VANTOR.CFG", TEmuFile{{theirs.begin(), theirs.end()}});

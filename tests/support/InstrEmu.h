@@ -171,6 +171,13 @@ class InstrumentEmulator {
     bool Ok() const { return masterFd_ >= 0; }
     // Device path of the slave side, for the program to open.
     std::string SlavePath() const { return slavePath_; }
+    // The port settings file ("RS232.CFG") of a user who chose this port,
+    // with read time-outs of `timeoutMs`.
+    std::string PortConfig(int timeoutMs = 300) const {
+        const std::string t = std::to_string(timeoutMs);
+        return "[RS232 configuration]\r\nPORTNUM=" + slavePath_ + "\r\nRS_RDTOUTCON=" + t +
+               "\r\nUSB_RDTOUTCON=" + t + "\r\n";
+    }
 
     // The identification texts: the program's phrase, the answer, the notice
     // that the phrase arrived garbled.

@@ -734,8 +734,7 @@ class SelvikDeviceSwitchX11 : public FirstStartTest {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb")
             << "these tests need a real X server (ctest -L x11 under xvfb-run)";
         ASSERT_TRUE(emu.Ok());
-        WriteUser("RS232.CFG", "[RS232 configuration]\r\nPORTNUM=" + emu.SlavePath() +
-                                   "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n");
+        WriteUser("RS232.CFG", emu.PortConfig());
         WriteUser("VANTOR.CFG", "[Measurement system configuration]\r\nDEVNAME=Vantor 9\r\n");
         WriteUser("Sdet.cfg", "[Scalar Ana Detector]\r\nDetTyp=EMU\r\nDetSerNum=S1\r\n"
                               "Autocal=TRUE\r\nVnorm=1\r\nNpolyn=1\r\nNstart=1\r\n"

@@ -23,9 +23,7 @@ class SelvikFirstStart : public FirstStartTest {
         // The port the user chose: the emulator's pseudo-terminal.
         QFile cfg(QString::fromStdString(UserDir + "RS232.CFG"));
         ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-        cfg.write(("[RS232 configuration]\r\nPORTNUM=" + emu.SlavePath() +
-                   "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n")
-                      .c_str());
+        cfg.write(emu.PortConfig().c_str());
     }
     InstrumentEmulator emu;
     EmuPointDevice device{emu};

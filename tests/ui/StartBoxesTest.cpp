@@ -54,8 +54,7 @@ class StartBoxes : public FirstStartTest {
     void SetUp() override {
         FirstStartTest::SetUp();
         ASSERT_TRUE(emu.Ok());
-        WriteUserFile("RS232.CFG", "[RS232 configuration]\r\nPORTNUM=" + emu.SlavePath() +
-                                       "\r\nRS_RDTOUTCON=300\r\nUSB_RDTOUTCON=300\r\n");
+        WriteUserFile("RS232.CFG", emu.PortConfig());
         for (const auto& [name, text] : InstrumentFiles)
             emu.PutFile(std::string("C:\\SRV\\") + name, TEmuFile{{text.begin(), text.end()}});
     }
