@@ -427,7 +427,8 @@ const TMenuRow MenuTree[] = {
     {2, "miUpload", "&Send Files to Device"},
     {2, "miDownLoad", "&Load Files from Device"},
 
-    {0, "Model1", "Mode&l"},
+    // Hidden from the start: only the simulation's start-up shows it.
+    {0, "Model1", "Mode&l", "", 0, "H"},
 
     {0, "Window1", "&Window"},
     {1, "Arrange1", "&Arrange"},

@@ -306,6 +306,11 @@ class TReader {
             else
                 Char(QChar('\n'));
             cellEnded_ = false;
+        } else if (w == "page" || w == "sect") {
+            // A page or section break ends its line; one written after a
+            // paragraph mark adds no empty line.
+            if (!lineStart_)
+                Char(QChar('\n'));
         } else if (w == "emdash")
             Char(QChar(0x2014));
         else if (w == "endash")
@@ -389,6 +394,7 @@ class TReader {
             current_ = f;
         }
         current_.Text += ch;
+        lineStart_ = ch == QChar('\n');
         return true;
     }
 
@@ -412,6 +418,7 @@ class TReader {
     bool colourOpen_ = false;
     int pendingSkip_ = 0;
     bool cellEnded_ = false; // the last text is a cell's closing tab
+    bool lineStart_ = true;  // no text yet, or the last text is a line break
     TRtfRun current_;
     std::vector<TRtfRun> runs_;
 };

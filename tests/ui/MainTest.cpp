@@ -348,7 +348,7 @@ Tools1|T&ools||0|
     miUpdSrv|&Update Server||0|
     miUpload|&Send Files to Device||0|
     miDownLoad|&Load Files from Device||0|
-Model1|Mode&l||0|
+Model1|Mode&l||0|HD
 Window1|&Window||0|
   Arrange1|&Arrange||0|
     ArrNrml|&Normal||0|

@@ -105,6 +105,10 @@ TEST(RtfText, HandWrittenFilesFollowTheReadingRules) {
          "\\f0\\fs20 one\r\ntwo\\line three\\tab four\\~five\\emdash}",
          {R("onetwo\nthree\tfour\xC2\xA0"
             "five\xE2\x80\x94")}},
+        {"a page or section break inside a paragraph ends its line, after a paragraph mark "
+         "it adds no empty line",
+         "\\f0\\fs20 one{\\page }two\\sect three\\par\\page four\\par \\sect\\sectd five}",
+         {R("one\ntwo\nthree\nfour\nfive")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,6 +14,7 @@
 #include "support/TextCuts.h"
 #include "support/WizardDriver.h"
 #include "ui/FileTransf.h"
+#include "ui/Main.h"
 #include "ui/UiPrompt.h"
 
 #include <QFont>
@@ -94,6 +95,9 @@ void CheckTransferPrompt(TFileTransf* f) {
     EXPECT_EQ(f->windowTitle(), "Transfer of System Files");
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(f->windowFlags() & Qt::WindowCloseButtonHint);
+    // The menus behind it already show what this program has: no model menu.
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_FALSE(Form1->Item("Model1")->isVisible());
     const QRect screen = f->screen()->availableGeometry();
     EXPECT_LE((f->frameGeometry().center() - screen.center()).manhattanLength(), 1)
         << "not centred on the screen";
