@@ -387,6 +387,9 @@ void TStatForm::Arrange() {
 
 void TStatForm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // A desktop may show the window without activating it; its pages must
+    // not wait for a click.
+    Setup();
     FillShownPage();
     SetLabelStatus();
 }

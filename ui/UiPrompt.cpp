@@ -32,6 +32,10 @@ QString PromptText(const std::string& text) {
     return t;
 }
 
+QString MessageText(const std::string& text) {
+    return PromptText(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 // "Caption|*.a;*.b|Other|*.*" becomes "Caption (*.a *.b);;Other (*.*)".
 QString QtFileFilter(const std::string& filter) {
     const QStringList parts =
@@ -141,7 +145,7 @@ class TUiPrompts final : public TPromptHandler {
             form = own.get();
         }
         form->setWindowTitle(PromptText(caption));
-        form->lbPrompt->setText(PromptText(prompt));
+        form->lbPrompt->setText(MessageText(prompt));
         form->edValue->setText(QString::fromLatin1(deflt.data(), qsizetype(deflt.size())));
         const int modal = form->exec() == QDialog::Accepted ? mrOk : mrCancel;
         const QByteArray text = form->OkText().toLatin1();
@@ -156,7 +160,7 @@ class TUiPrompts final : public TPromptHandler {
         TMsgBox box(buttons);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setTextFormat(Qt::PlainText);
-        box.setText(PromptText(text));
+        box.setText(MessageText(text));
         switch (type) {
         case TMsgDlgType::Warning:
             box.setIcon(QMessageBox::Warning);
@@ -224,7 +228,7 @@ class TUiPrompts final : public TPromptHandler {
             form = own.get();
         }
         form->setWindowTitle("Wait...");
-        form->lbMsg->setText(PromptText(text));
+        form->lbMsg->setText(MessageText(text));
         form->LifeTimeMs = ms;
         form->show();
         form->FormActivate();

@@ -24,6 +24,9 @@ extern std::function<void(int helpContext)> OnMessageHelp;
 // An 8-bit prompt text for a widget: Latin-1, CR LF line breaks as new lines.
 QString PromptText(const std::string& text);
 
+// The same for a message or prompt, where "&&" stands for one ampersand.
+QString MessageText(const std::string& text);
+
 // A file filter of caption|pattern pairs as the windows' file dialogs take it.
 QString QtFileFilter(const std::string& filter);
 

@@ -126,7 +126,7 @@ TEST(UiPromptMessageDlg, ButtonsAndHelp) {
     OnMessageHelp = [&](int ctx) { helpAsked = ctx; };
     WhenModal<QMessageBox>([](QMessageBox* box) {
         EXPECT_EQ(box->icon(), QMessageBox::Warning);
-        EXPECT_EQ(box->text(), "Incompatible\nserver");
+        EXPECT_EQ(box->text(), "Incompatible\nserver & link");
         EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
         EXPECT_NE(box->button(QMessageBox::Abort), nullptr);
         EXPECT_EQ(box->button(QMessageBox::Cancel), nullptr);
@@ -141,7 +141,8 @@ TEST(UiPromptMessageDlg, ButtonsAndHelp) {
         EXPECT_TRUE(box->isVisible());
         ignore->click();
     });
-    EXPECT_EQ(MessageDlg("Incompatible\r\nserver", TMsgDlgType::Warning,
+    // "&&" in a message is one ampersand on the screen.
+    EXPECT_EQ(MessageDlg("Incompatible\r\nserver && link", TMsgDlgType::Warning,
                          mbOK | mbAbort | mbIgnore | mbHelp, 7),
               mrIgnore);
     EXPECT_EQ(helpAsked, 7);

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -444,6 +445,25 @@ TEST_F(StatWindow, SetupShowsPresentDevicesAndPicksThePage) {
                 shown.push_back(p);
         EXPECT_EQ(shown, c.tabs);
     }
+}
+
+// Shown without being activated, as a desktop may show it at start-up: the
+// pages are chosen all the same.
+TEST_F(StatWindow, ShownWithoutActivationShowsThePresentDevicesPages) {
+    TKuf& k = *KufObj;
+    k.Refl->Present = true;
+    k.Refl->CalOK = false;
+    k.Skalar->Present = true;
+    k.Spe->Present = true;
+    k.Spe->Active = true;
+    for (int p = 0; p < StatPageCount; ++p)
+        stat->pcStatus->setTabVisible(p, true);
+    stat->SetActivePage(PgRefl);
+    QShowEvent show;
+    QApplication::sendEvent(stat, &show);
+    EXPECT_FALSE(stat->TabShown(PgRefl));
+    EXPECT_FALSE(stat->TabShown(PgTdr));
+    EXPECT_EQ(stat->ActivePage(), PgSpe);
 }
 
 TEST_F(StatWindow, SummaryPanelOnlyOnTheTdrPage) {
