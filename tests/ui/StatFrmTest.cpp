@@ -31,9 +31,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShowEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTest>
 
