@@ -130,6 +130,9 @@ TDlgComPort::TDlgComPort(QWidget* parent) : QDialog(parent) {
     f.setBold(true);
     lbMsg->setFont(f);
     lbMsg->setWordWrap(true);
+    // Room for a failure's two lines and a long reason's wrap, so that a new
+    // message moves nothing else in the window.
+    lbMsg->setMinimumHeight(3 * lbMsg->fontMetrics().lineSpacing());
     auto* msgLay = new QVBoxLayout(gbMsg);
     msgLay->addWidget(lbMsg);
     Animate = new QProgressBar(this);

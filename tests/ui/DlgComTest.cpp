@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -65,6 +66,31 @@ TEST(DlgCom, ShowsTheLinkAndItsTypedDevicePath) {
     EXPECT_EQ(d.cbBaudRate->currentText(), "115200");
     EXPECT_EQ(Msg(d), "");
     EXPECT_FALSE(d.bStop->isEnabled());
+}
+
+// Only the message changes: the port list, the settings and the buttons stay
+// where they are whatever it says.
+TEST(DlgCom, MessagesMoveNothingElse) {
+    ComRig rig;
+    TDlgComPort d;
+    d.show();
+    auto places = [&d] {
+        d.layout()->activate();
+        std::vector<QRect> r;
+        for (QWidget* w : std::initializer_list<QWidget*>{d.lbCommPorts, d.edDevice, d.cbBaudRate,
+                                                          d.bConnect, d.bContinue, d.bHelp})
+            r.push_back(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()));
+        return r;
+    };
+    const std::vector<QRect> empty = places();
+    d.CommunAttemptMsg(0);
+    EXPECT_EQ(places(), empty) << Msg(d);
+    d.WriteMessage("COMMUNICATION FAIL:\r\nCreateFile procedure fail: the port is busy: another "
+                   "program is using /dev/pts/0",
+                   Qt::red);
+    EXPECT_EQ(places(), empty) << Msg(d);
+    d.WriteMessage("", Qt::black);
+    EXPECT_EQ(places(), empty);
 }
 
 TEST(DlgCom, HelpButtonAndF1OpenTheHelpAtItsKeyword) {
