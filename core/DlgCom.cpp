@@ -132,7 +132,9 @@ TDlgComPort::TDlgComPort(QWidget* parent) : QDialog(parent) {
     lbMsg->setWordWrap(true);
     // Room for a failure's two lines and a long reason's wrap, so that a new
     // message moves nothing else in the window.
-    lbMsg->setMinimumHeight(3 * lbMsg->fontMetrics().lineSpacing());
+    lbMsg->setText("1\n2\n3");
+    lbMsg->setMinimumHeight(lbMsg->sizeHint().height());
+    lbMsg->clear();
     auto* msgLay = new QVBoxLayout(gbMsg);
     msgLay->addWidget(lbMsg);
     Animate = new QProgressBar(this);

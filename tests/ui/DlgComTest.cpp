@@ -75,7 +75,9 @@ TEST(DlgCom, MessagesMoveNothingElse) {
     TDlgComPort d;
     d.show();
     auto places = [&d] {
-        d.layout()->activate();
+        // The message's group lays itself out first, then the window.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         std::vector<QRect> r;
         for (QWidget* w : std::initializer_list<QWidget*>{d.lbCommPorts, d.edDevice, d.cbBaudRate,
                                                           d.bConnect, d.bContinue, d.bHelp})
