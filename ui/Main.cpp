@@ -2,6 +2,7 @@
 
 #include "calib/RflCal.h"
 #include "calib/ScaCal.h"
+#include "calib/Tdr.h"
 #include "core/Daq_m.h"
 #include "core/Edition.h"
 #include "core/FreLong.h"
@@ -21,6 +22,7 @@
 #include "ui/SetApply.h"
 #include "ui/TmerD.h"
 #include "ui/ToolIcons.h"
+#include "ui/TraceCmds.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -1259,6 +1261,13 @@ void TForm1::InstallDeviceCommands() {
         r->SetPlaneExt(mm);
         ProposedPlaneExt = r->GetPlaneExt();
         DeviceViews(0, DevPlaneExt);
+        // What was measured and computed belongs to the old plane.
+        if (TdrObj)
+            TdrObj->Invalidate("SCG");
+        if (GraphCanvas)
+            BlankAndRedraw();
+        if (TraceCmdHooks.RepaintLabels)
+            TraceCmdHooks.RepaintLabels();
     });
     SetCommand("Zref1Click", [](QAction*) {
         TRefl* r = Refl();
@@ -1300,6 +1309,8 @@ void TForm1::InstallDeviceCommands() {
             if (r->Err == 69 && MainHooks.LoadMasterCal)
                 MainHooks.LoadMasterCal();
         }
+        if (GraphCanvas)
+            RedrawAll(3);
         DeviceViews(0, DevCalChanged);
     });
     SetCommand("RecalONOFF1Click", [](QAction*) {

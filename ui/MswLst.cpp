@@ -243,6 +243,17 @@ void TMswList::FillGrid() {
     model_->Reset();
     const int rows = Count() + 1 < 2 ? 2 : Count() + 1;
     resize(width(), MswListClientHeight(rows, RowHeight, GridLineWidth, ScreenHeight()));
+    // Grown with its rows, the window would reach below the screen while
+    // its top stays: it goes up, and where even the work area is too short
+    // it is cut to it (the grid scrolls). The window manager's border
+    // counts too.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect inner = geometry(), outer = frameGeometry();
+    const QMargins border(inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    setGeometry(FitInWorkArea(outer, s->availableGeometry()).marginsRemoved(border));
 }
 
 void TMswList::DrawCell(QPainter& p, int col, int row, const QRect& rect) const {

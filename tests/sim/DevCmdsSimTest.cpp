@@ -7,12 +7,14 @@
 
 #include "ProgramStart.h"
 #include "SimSystem.h"
+#include "calib/Tdr.h"
 #include "core/DlgCom.h"
 #include "core/RS232.h"
 #include "core/Spe_m.h"
 #include "core/gen_m.h"
 #include "support/DeviceSwitch.h"
 #include "support/PromptScript.h"
+#include "support/StatusWindow.h"
 #include "support/UiApp.h"
 #include "ui/DevCmds.h"
 #include "ui/Main.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -192,6 +195,85 @@ TEST_F(TollakDeviceSwitchX11, ShowItemsAndPenWidthsRedrawTheGraphAtOnce) {
         EXPECT_EQ(PortWidth[1], std::stoi(width));
         ExpectGraphShowsFullRedraw(std::string("tollak-device-refl-width-") + width);
     }
+}
+
+using TollakReflectometerX11 = TollakDeviceSwitchX11;
+
+// The plot as the screen shows it holds the reflectometer's trace.
+bool PlotShowsReflTrace() {
+    ToolWindowsAside();
+    return HasColour(GraphShownPart(GraphPlotRect()), PortColor[1]);
+}
+
+// A new plane extension, from its key in the graph window and from the
+// reflectometer's status row: the traces measured at the old plane leave
+// the graph at once, which shows what a blank-and-redraw shows; the
+// time-domain spectrum, result and gating are to be made anew (the rest of
+// the time-domain state stays); the status row shows the new length.
+TEST_F(TollakReflectometerX11, NewPlaneExtensionClearsWhatWasMeasuredAtTheOldPlane) {
+    StartAsTheProgramDoes();
+    ASSERT_NE(TdrObj, nullptr);
+    ASSERT_NE(StatForm, nullptr);
+    struct Case {
+        const char* how;
+        std::function<void()> use;
+        const char* proposed;
+        const char* answer;
+        Extended mm;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"ctrl-e",
+         [this] {
+             form->activateWindow();
+             ASSERT_TRUE(
+                 QTest::qWaitFor([this] { return QApplication::activeWindow() == form; }, 5000));
+             QTest::keyClick(Child1, Qt::Key_E, Qt::ControlModifier);
+         },
+         "0", "25", 25, "25 mm"},
+        {"status-row", [] { ClickStatusRow(*StatForm, PgRefl, 3); }, "25", "7.5", 7.5, "7.5 mm"},
+    };
+    TTdr& t = *TdrObj;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SweepOnce();
+        ASSERT_TRUE(PlotShowsReflTrace());
+        t.ValidS = t.ValidC = t.ValidG = t.ValidP = t.ValidT = t.ValidW = t.ValidF = true;
+        prompts.Clear();
+        prompts.Text(c.answer);
+        c.use();
+        EXPECT_TRUE(prompts.AllAnswered());
+        ASSERT_FALSE(prompts.Prompts().empty());
+        // The last value set is proposed.
+        EXPECT_NE(prompts.Prompts()[0].text.find("Measurement plane extension (mm of air-line)"),
+                  std::string::npos);
+        EXPECT_EQ(prompts.Prompts()[0].deflt, c.proposed);
+        EXPECT_EQ(KufObj->Refl->GetPlaneExt(), c.mm);
+        EXPECT_EQ(StatForm->Grid(PgRefl)->Cell(1, 3), c.row);
+        EXPECT_FALSE(t.ValidS || t.ValidC || t.ValidG);
+        EXPECT_TRUE(t.ValidP && t.ValidT && t.ValidW && t.ValidF);
+        EXPECT_FALSE(DataValid);
+        EXPECT_FALSE(PlotShowsReflTrace());
+        ExpectGraphShowsFullRedraw(std::string("tollak-plane-ext-") + c.how);
+    }
+}
+
+// Loading a recalibration (the simulation's own, asked for no file) loads
+// the master calibration and applies the setup again, which drops the
+// measured points: the graph is left as a full redraw shows it, without
+// the old traces.
+TEST_F(TollakReflectometerX11, LoadRecalibLeavesTheGraphFullyRedrawn) {
+    StartAsTheProgramDoes();
+    SweepOnce();
+    ASSERT_TRUE(PlotShowsReflTrace());
+    prompts.Clear();
+    for (const char* menu : {"miDevice", "Refl1", "miRfCali"})
+        emit form->SubMenu(menu)->aboutToShow();
+    Use("LoadRecal1");
+    EXPECT_TRUE(prompts.Prompts().empty());
+    EXPECT_EQ(KufObj->MeasCount, 0);
+    EXPECT_FALSE(PlotShowsReflTrace());
+    ExpectGraphShowsFullRedraw("tollak-load-recalib");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "calib/Im3Frm.h"
 #include "calib/ResonFrm.h"
 #include "core/PwmFrm.h"
+#include "core/Sweeps.h"
 #include "core/TrkFrm.h"
 #include "sim/DlgMdl.h"
 #include "ui/DlgMemo.h"
@@ -224,6 +225,50 @@ TEST_F(ToolWindowPlacesX11, CableManagerCentredOnTheScreen) {
     EXPECT_LE(std::abs(shown.center().y() - work.center().y()), 1) << Text(shown);
 }
 
+class MemoryListPlaceX11 : public ProgramStartTest {};
+
+// Sweeps kept in memory one after another with the memory sweeps list
+// open at its place from the default layout, low on the screen: the list
+// grows with its rows as far as the screen allows and stays inside the
+// screen's work area, going up as it grows. The picture of the screen is
+// named after the screen's size.
+TEST_F(MemoryListPlaceX11, GrowingListStaysInTheWorkArea) {
+    ASSERT_NO_FATAL_FAILURE(StartAsTheProgramDoes());
+    ASSERT_NO_FATAL_FAILURE(SweepOnce());
+    const QRect work = form->GetWorkArea();
+    const int screenHeight = form->screen()->geometry().height();
+    const auto keep = [this] {
+        prompts.Text("sweep");
+        Use("miMemAdd");
+    };
+    keep();
+    Use("miMemList");
+    ASSERT_NE(MswList, nullptr);
+    ASSERT_TRUE(Settle([] { return MswList->isVisible(); }));
+    const int left = MswList->frameGeometry().left();
+    for (int sweeps = 1; sweeps <= 60; ++sweeps) {
+        SCOPED_TRACE(sweeps);
+        if (sweeps > 1)
+            keep();
+        ASSERT_EQ(MemSweeps->Count(), sweeps);
+        const int client = MswListClientHeight(sweeps + 1, 15, 1, screenHeight);
+        const int border = MswList->frameGeometry().height() - MswList->height();
+        const int height = std::min(client, work.height() - border);
+        Settle(
+            [&] { return MswList->height() == height && work.contains(MswList->frameGeometry()); });
+        EXPECT_EQ(MswList->height(), height);
+        const QRect g = MswList->frameGeometry();
+        ASSERT_TRUE(work.contains(g)) << Text(g) << " outside the work area " << Text(work);
+        EXPECT_EQ(g.left(), left);
+    }
+    EXPECT_TRUE(prompts.AllAnswered());
+    QScreen* s = form->screen();
+    const QSize size = s->geometry().size();
+    EXPECT_TRUE(s->grabWindow(0).save(
+        PicturePath(QString("memory-list-60-%1x%2.png").arg(size.width()).arg(size.height()))));
+    MswList->hide();
+}
+
 class FrameOnScreenX11 : public ProgramStartTest {};
 
 // The first start on whatever screen the X server has: the frame and its
@@ -303,6 +348,15 @@ TEST(LaptopScreenX11, ToolWindowsOnA1366x768Screen) {
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(shot.size(), QSize(1366, 768));
     }
+}
+
+// The memory sweeps list growing on the laptop screen.
+TEST(LaptopScreenX11, MemoryListOnA1366x768Screen) {
+    UiApp();
+    const QString picture = PicturePath("memory-list-60-1366x768.png");
+    QFile::remove(picture);
+    ASSERT_NO_FATAL_FAILURE(RunOnALaptopScreen("MemoryListPlaceX11.*"));
+    EXPECT_EQ(QImage(picture).size(), QSize(1366, 768));
 }
 
 } // namespace

@@ -17,9 +17,26 @@
 #include "ui/StatFrm.h"
 #include "ui/TmerD.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
 #include <functional>
 #include <string>
 #include <utility>
+
+// Shows the page and points at the name of `row` (a value row takes clicks
+// only under the pointing hand), then clicks it.
+inline void ClickStatusRow(TStatForm& stat, int page, int row, int x = 10) {
+    stat.SetActivePage(page);
+    TStatGrid* g = stat.Grid(page);
+    const QPoint at(x, g->CellRect(0, row).center().y());
+    QTest::mouseMove(g, at);
+    QMouseEvent move(QEvent::MouseMove, at, g->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(g, &move);
+    QTest::mouseClick(g, Qt::LeftButton, Qt::NoModifier, at);
+}
 
 struct StatusWindow {
     using Row = std::pair<std::string, std::string>; // name, value

@@ -134,6 +134,39 @@ TEST_F(MswListTest, RowsForNoneOneAndAThousandSweeps) {
     EXPECT_EQ(list->height(), MswListClientHeight(41, 15, 1, ScreenHeight()));
 }
 
+// Growing with its sweeps from a place low on the screen, the list keeps
+// its height and its left edge, and goes up just far enough to stay in the
+// screen's work area.
+TEST_F(MswListTest, GrowingListGoesUpToStayOnTheScreen) {
+    const QRect work = list->screen()->availableGeometry();
+    const QPoint place(work.left() + 200, work.bottom() - 100);
+    list->move(place);
+    const struct {
+        int sweeps;
+        bool moved;
+    } cases[] = {{1, false}, {30, true}, {60, true}, {1000, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sweeps);
+        Fill(c.sweeps);
+        if (list->isVisible())
+            list->Obnov();
+        else
+            TraceCmdHooks.ShowList();
+        QCoreApplication::processEvents();
+        const QRect frame = list->frameGeometry();
+        EXPECT_EQ(list->height(),
+                  MswListClientHeight(std::max(c.sweeps + 1, 2), 15, 1, ScreenHeight()));
+        EXPECT_TRUE(work.contains(frame));
+        EXPECT_EQ(frame.left(), place.x());
+        if (c.moved)
+            EXPECT_EQ(frame.bottom(), work.bottom());
+        else
+            EXPECT_EQ(frame.top(), place.y());
+        // Back to its place, as the user may leave it after a deletion.
+        list->move(place);
+    }
+}
+
 TEST_F(MswListTest, VisClicksShowAndHideOneOrAll) {
     // An empty list: its one blank row and the title take clicks and
     // change nothing.

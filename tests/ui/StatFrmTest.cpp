@@ -12,6 +12,7 @@
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "support/PromptScript.h"
+#include "support/StatusWindow.h"
 #include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "support/WizardDriver.h"
@@ -101,16 +102,7 @@ class StatWindow : public TempUserDirTest {
                 n, [this, n](QAction* a) { ran.emplace_back(n, a ? a->data().toInt() : -1); });
     }
     // Shows the page and points at the name of `row`, then clicks it.
-    void ClickRow(int page, int row, int x = 10) {
-        stat->SetActivePage(page);
-        TStatGrid* g = stat->Grid(page);
-        const QPoint at(x, g->CellRect(0, row).center().y());
-        QTest::mouseMove(g, at);
-        QMouseEvent move(QEvent::MouseMove, at, g->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(g, &move);
-        QTest::mouseClick(g, Qt::LeftButton, Qt::NoModifier, at);
-    }
+    void ClickRow(int page, int row, int x = 10) { ClickStatusRow(*stat, page, row, x); }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
         for (const auto& r : ran)
