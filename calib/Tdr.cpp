@@ -872,7 +872,12 @@ void InstallTdrHooks() {
         return n > 0;
     };
     DisplHooks.TdrEnvelopeOn = [] { return TdrObj && TdrObj->DataManip == 1; };
-    TdrHooks.ClearShownPoints = [] { SetShownPoints(0); };
+    // Only a time-domain display shows the transform; a frequency display's
+    // points are the sweep's and stay.
+    TdrHooks.ClearShownPoints = [] {
+        if (DisplObj && DisplObj->IsTdrDisplay())
+            SetShownPoints(0);
+    };
     TdrHooks.XToPixel = [](Extended x) { return XToPixel(x); };
     TdrHooks.YToPixel = [](Extended y) { return YToPixel(y); };
     TdrHooks.ScreenColumns = [] { return TraceScreenX; };

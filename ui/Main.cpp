@@ -1261,9 +1261,11 @@ void TForm1::InstallDeviceCommands() {
         r->SetPlaneExt(mm);
         ProposedPlaneExt = r->GetPlaneExt();
         DeviceViews(0, DevPlaneExt);
-        // What was measured and computed belongs to the old plane.
+        // What was measured and computed belongs to the old plane: a redraw
+        // may not bring it back.
         if (TdrObj)
             TdrObj->Invalidate("SCG");
+        SetShownPoints(0);
         if (GraphCanvas)
             BlankAndRedraw();
         if (TraceCmdHooks.RepaintLabels)

@@ -153,7 +153,7 @@ TEST_F(TdrWiring, ErrorsOfARunAreShownOnceAndLeaveNoData) {
 // The X values go to the plot's columns from its left edge to its right,
 // the shown values to rows from its top to its bottom; a cleared result
 // leaves the display without data.
-TEST_F(TdrWiring, ValuesLandOnThePlotAndAClearedResultEmptiesTheDisplay) {
+TEST_F(TdrWiring, ValuesLandOnThePlotAndAClearedResultEmptiesATimeDomainDisplay) {
     const int16_t oldW = PlotWidth, oldH = PlotHeight;
     PlotWidth = 400;
     PlotHeight = 300;
@@ -180,6 +180,11 @@ TEST_F(TdrWiring, ValuesLandOnThePlotAndAClearedResultEmptiesTheDisplay) {
     r.tdr.Invalidate("C");
     EXPECT_FALSE(DataValid);
     EXPECT_EQ(ShownPoints, 0);
+    // A frequency display shows the sweep's points, not the result.
+    DisplObj->Typ = DtLogMag;
+    SetShownPoints(401);
+    r.tdr.Invalidate("C");
+    EXPECT_EQ(ShownPoints, 401);
     PlotWidth = oldW;
     PlotHeight = oldH;
 }

@@ -1,8 +1,9 @@
 // The simulation program's tools as a user reaches them in the started
 // program: the resonator window and the scalar calibration on the default
 // setup as it is shipped, the resonator window evaluating after every sweep
-// of the default model when "Continuous" is checked, and the model dialog's
-// cable button opening the program's cable manager.
+// of the default model when "Continuous" is checked, the model dialog's
+// cable button opening the program's cable manager, and a new velocity
+// factor leaving a frequency display's sweep.
 
 #include "sim/ProgramStart.h"
 
@@ -15,6 +16,8 @@
 #include "sim/Model.h"
 #include "support/Near.h"
 #include "support/WizardDriver.h"
+#include "ui/Displ.h"
+#include "ui/TmerD.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -191,6 +194,33 @@ TEST_F(ToolsInTheProgram, ModelDialogsCableButtonOpensTheCableManager) {
         EXPECT_TRUE(NearRel(CableObj->Data.Z, std::stold(c.zShown), 1e-12L));
         EXPECT_TRUE(NearRel(CableObj->Data.V, std::stold(c.vShown), 1e-12L));
     }
+}
+
+// A new velocity factor from the cable manager concerns the time-domain
+// result only: the sweep shown on a frequency display stays, for a redraw
+// too.
+TEST_F(ToolsInTheProgram, CableVelocityLeavesTheSweepOfAFrequencyDisplay) {
+    StartAsTheProgramDoes();
+    ASSERT_NE(DlgCbl, nullptr);
+    ASSERT_NE(CableObj, nullptr);
+    ASSERT_FALSE(DisplObj->IsTdrDisplay());
+    SweepOnce();
+    const int32_t shown = ShownPoints;
+    ASSERT_GT(shown, 0);
+    int opened = 0;
+    ModalDriver drive([&](QWidget* w) {
+        if (w != DlgCbl)
+            return;
+        ++opened;
+        DlgCbl->edVeloc->setText(CableObj->Data.V == 0.5L ? "0.8" : "0.5");
+        DlgCbl->BOk->click();
+    });
+    Use("CblMng1");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(ShownPoints, shown);
+    EXPECT_TRUE(DataValid);
+    for (const auto& p : prompts.Prompts())
+        ADD_FAILURE() << "shown: " << p.text;
 }
 
 } // namespace
