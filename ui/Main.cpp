@@ -1278,8 +1278,10 @@ void TForm1::InstallDeviceCommands() {
         const int k = r->Cal->Recal.IsOn ? 1 : 0;
         Extended mult = 1;
         char suffix = ' ';
-        r->Cal->Zref[k] =
-            InputValueRange("Reference impedance (ohm)", mult, suffix, 1, 1e5L, r->Cal->Zref[k]);
+        // The impedance the reflections are reported in; the standards'
+        // own impedance stays as the calibration measured it.
+        r->Cal->Zsys =
+            InputValueRange("Reference impedance (ohm)", mult, suffix, 1, 1e5L, r->Cal->Zsys);
         r->Cal->ZrefReflection(k);
         DeviceViews(0, DevCalChanged);
     });

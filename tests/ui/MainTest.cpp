@@ -3,12 +3,14 @@
 #include "calib/RflCal.h"
 #include "core/Daq_m.h"
 #include "core/Kuf.h"
+#include "core/NewStr.h"
 #include "core/ScaDet.h"
 #include "core/Spe_m.h"
 #include "core/WinDirs.h"
 #include "core/gen_m.h"
 #include "support/ItemState.h"
 #include "support/KufRig.h"
+#include "support/Near.h"
 #include "support/PromptScript.h"
 #include "support/SharedDialogs.h"
 #include "support/TempHome.h"
@@ -984,6 +986,46 @@ TEST_F(MainFormTest, FrameColourByDoubleClickAndMenu) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].colour, 0xFFFF00u); // aqua at start
     EXPECT_EQ(shown[1].colour, 0x0000FFu);
+}
+
+// The reference impedance asked for is the one reflections are reported in:
+// the calibration's standards keep theirs, and the step between the two
+// follows the set in use.
+TEST_F(MainFormTest, ReferenceImpedanceIsTheReportingImpedance) {
+    rig.k.Refl->Init();
+    rig.k.Refl->Present = true;
+    rig.k.Refl->CalOK = true;
+    ASSERT_NE(rig.k.Refl->Cal, nullptr);
+    TRflCal& cal = *rig.k.Refl->Cal;
+    struct Case {
+        bool recalOn;
+        const char* typed;
+        Extended zsys;
+    };
+    const Case cases[] = {{false, "75", 75}, {true, "25", 25}, {false, "50", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Extended before = cal.Zsys;
+        cal.Zref = {50, 50};
+        cal.Recal.IsOn = c.recalOn;
+        const int k = c.recalOn ? 1 : 0;
+        PromptScript script;
+        script.Text(c.typed);
+        form->Command("Refl1Click");
+        I("Zref1")->trigger();
+        ASSERT_TRUE(script.AllAnswered());
+        const auto inputs = script.Of(PromptScript::Kind::Input);
+        ASSERT_EQ(inputs.size(), 1u);
+        EXPECT_EQ(inputs[0].deflt, FloatToText3(before));
+        EXPECT_EQ(cal.Zsys, c.zsys);
+        EXPECT_EQ(cal.Zref[0], 50);
+        EXPECT_EQ(cal.Zref[1], 50);
+        EXPECT_EQ(cal.Renorm[k], c.zsys != 50);
+        EXPECT_TRUE(NearAbs(cal.Rho[k], (50 - c.zsys) / (50 + c.zsys), 1e-18L));
+        form->Command("Refl1Click");
+        ExpectItemState(I("Zref1"), ("&Z Refer  (" + FloatToText3(c.zsys) + " ohm)").c_str(), -1,
+                        -1);
+    }
 }
 
 TEST_F(MainFormTest, AveragingInputClampsToItsRange) {
