@@ -822,6 +822,9 @@ void TForm1::NastavRozneMenuPreTdr(bool JeTdr) {
     QAction* tdr1 = Item("TDR1");
     tdr1->setVisible(JeTdr);
     tdr1->setEnabled(JeTdr && MenusEnabled);
+    // A run switched the menu itself off with its title.
+    if (QMenu* m = tdr1->menu())
+        m->setEnabled(tdr1->isEnabled());
     QAction* tdrOn = Item("TdrOn");
     tdrOn->setVisible(!JeTdr);
     tdrOn->setEnabled(MenusEnabled && !JeTdr && Refl() && Refl()->Show);

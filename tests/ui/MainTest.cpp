@@ -473,6 +473,30 @@ TEST_F(MainFormTest, RunInterlockLeavesOnlyTheRunMenuAndButton) {
     EXPECT_TRUE(I("ResetSrv")->isEnabled());
 }
 
+// A run leaves the TDR menu off outside the time domain; entering the time
+// domain afterwards opens it again, its items' keys included.
+TEST_F(MainFormTest, TdrMenuOpensWhenTheTimeDomainIsEnteredAfterARun) {
+    bool tdr = false;
+    MainHooks.IsTdrDisplay = [&] { return tdr; };
+    rig.k.Refl->Show = true;
+    form->show();
+    form->EnableDisableMainMenu(false);
+    form->EnableDisableMainMenu(true);
+    QMenu* menu = I("TDR1")->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isEnabled());
+    tdr = true;
+    form->NastavRozneMenuPreTdr(true);
+    EXPECT_TRUE(I("TDR1")->isEnabled());
+    EXPECT_TRUE(menu->isEnabled());
+    form->MainMenu1()->setActiveAction(I("TDR1"));
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    menu->close();
+    tdr = false;
+    form->NastavRozneMenuPreTdr(false);
+    EXPECT_FALSE(menu->isEnabled());
+}
+
 TEST_F(MainFormTest, TimeDomainDisplaySwapsTheTdrMenus) {
     bool tdr = false;
     MainHooks.IsTdrDisplay = [&] { return tdr; };
