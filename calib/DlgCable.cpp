@@ -449,6 +449,8 @@ TDlgCbl::TDlgCbl(QWidget* parent) : QDialog(parent) {
     edit(gbCblInfo, info, 4, "Capacitance", edCapac, "pF/m");
     info->addWidget(new QLabel("Info", gbCblInfo), 5, 0);
     DBMemo1 = new QPlainTextEdit(gbCblInfo);
+    // A cable's description has no use for tabs; the key moves on.
+    DBMemo1->setTabChangesFocus(true);
     info->addWidget(DBMemo1, 5, 1, 1, 2);
 
     gbCblData = new QGroupBox("CABLE &DATA", tsCable);

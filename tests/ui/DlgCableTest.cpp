@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -434,6 +435,21 @@ TEST_F(DlgCableTest, ASaveThatWouldNotLoadFailsAndKeepsTheFile) {
     dlg->bSave->click();
     EXPECT_EQ(dlg->lbErr->text().toStdString(), "Save Error");
     EXPECT_EQ(ReadWholeFile(path), before);
+}
+
+// Tab and Shift+Tab leave the description box as they leave the edits,
+// and type nothing into it.
+TEST_F(DlgCableTest, TabMovesOutOfTheDescription) {
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    dlg->DBMemo1->setPlainText("Low loss");
+    for (const Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+        dlg->DBMemo1->setFocus();
+        ASSERT_TRUE(dlg->DBMemo1->hasFocus());
+        QTest::keyClick(dlg->DBMemo1, Qt::Key_Tab, mods);
+        EXPECT_FALSE(dlg->DBMemo1->hasFocus()) << int(mods);
+        EXPECT_EQ(dlg->DBMemo1->toPlainText(), "Low loss");
+    }
 }
 
 TEST_F(DlgCableTest, MenuItemsOpenTheCableManager) {
