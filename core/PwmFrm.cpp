@@ -10,7 +10,9 @@
 #include "ui/InpD.h"
 #include "ui/Main.h"
 #include "ui/MrkD.h"
+#include "ui/SetApply.h"
 #include "ui/StatFrm.h"
+#include "ui/WindowHooks.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -354,6 +356,10 @@ TPwmForm* CreatePowerMeterWindow(TForm1& form) {
             PwmForm->ClearReading();
     };
     MainHooks.PowerMeterWindowVisible = [] { return PwmForm && PwmForm->isVisible(); };
+    InstallWindowHook(form, ApplyHooks.PowerMeterWindow, [](bool on) {
+        UpdateShownTraces();
+        ShowPowerMeterWindow(on);
+    });
     auto prevViews = MainHooks.DeviceViews;
     MainHooks.DeviceViews = [prevViews](int device, int event) {
         if (prevViews)

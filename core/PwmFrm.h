@@ -97,8 +97,8 @@ extern TPwmForm* PwmForm;
 // Creates the window (reading its layout section from the main window's
 // layout file), registers its layout writer and connects the hooks that feed
 // it: readings, the preparation of a run, the zero button, the run/stop
-// controls, the View menu's check, and closing when the scalar analyzer is
-// switched off.
+// controls, the View menu's check, closing when the scalar analyzer is
+// switched off, and following the power-meter mode a setup brings.
 TPwmForm* CreatePowerMeterWindow(TForm1& form);
 // Shows the window when the power-meter mode is on, closes it when off.
 void ShowPowerMeterWindow(bool on);

@@ -219,5 +219,8 @@ void ApplySetup() {
     k.MeasCount = 0;
     ShownPoints = 0;
     Call(ApplyHooks.StatusSetup);
+    // A setup may switch the power-meter mode on or off; the reading is only
+    // ever seen in its window.
+    Call(ApplyHooks.PowerMeterWindow, k.Skalar->Active && k.Skalar->PowMeas);
     UpdateSetupMenus();
 }

@@ -46,6 +46,8 @@ struct TApplyHooks {
     std::function<void()> GraphLabels;
     // The no-device box (default: the prompt layer's box).
     std::function<int()> NoDeviceBox;
+    // The power-meter window shown (on) or closed, as the menu items do.
+    std::function<void(bool on)> PowerMeterWindow;
 };
 extern TApplyHooks ApplyHooks;
 

@@ -1,6 +1,7 @@
 // The power meter window and the port dialog in the simulation edition: a
 // sweep in power-meter mode shows the model's level, zeroing needs no
-// instrument, and the port dialog connects at once.
+// instrument, the port dialog connects at once, and in the started program
+// a loaded setup brings the window with its power-meter mode.
 
 #include "SimSystem.h"
 #include "core/Det0.h"
@@ -11,8 +12,10 @@
 #include "core/Spe_m.h"
 #include "core/TmerD.h"
 #include "sim/Model.h"
+#include "sim/ProgramStart.h"
 #include "support/PowerText.h"
 #include "support/PromptScript.h"
+#include "support/TempHome.h"
 #include "support/UiApp.h"
 #include "ui/DevCmds.h"
 #include "ui/Main.h"
@@ -21,8 +24,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -176,6 +181,74 @@ TEST(PwmFrmSim, ThePortDialogConnectsAtOnceAndAutoFindTakesTheFirstRate) {
     EXPECT_EQ(d.cbBaudRate->currentText(), "115200");
     d.bContinueClick();
     EXPECT_EQ(d.result(), mrOk);
+}
+
+// The power-meter reading is only ever seen in the W-meter window, so a
+// setup loaded with F3 brings the window along with its power-meter mode
+// and takes it away with a setup measuring the scalar trace again. The
+// window was closed between the saves, as after a fresh start.
+class PowerMeterInTheProgram : public ProgramStartTest {
+  protected:
+    // `onScreen`: the window must also be mapped on the X server.
+    void LoadedSetupsBringTheWindowWithTheMode(bool onScreen) {
+        StartAsTheProgramDoes();
+        ASSERT_NE(PwmForm, nullptr);
+        TSkalar& sk = *KufObj->Skalar;
+        ASSERT_TRUE(sk.Active);
+        ASSERT_FALSE(PwmForm->isVisible());
+        const std::string plain = UserDir + "sweep.stp";
+        const std::string meter = UserDir + "meter.stp";
+        prompts.File(plain).Text("");
+        Use("Savesetup1");
+        Use("ViewPwm");
+        ASSERT_TRUE(PwmForm->isVisible());
+        prompts.File(meter).Text("");
+        Use("Savesetup1");
+        ASSERT_NE(ReadWholeFile(meter).find("\r\nSk.PowMeas=TRUE\r\n"), std::string::npos);
+        Use("ViewPwm");
+        ASSERT_FALSE(PwmForm->isVisible());
+        ASSERT_FALSE(sk.PowMeas);
+
+        const struct {
+            const std::string& file;
+            bool meter;
+        } loads[] = {{meter, true}, {meter, true}, {plain, false}, {plain, false}};
+        for (const auto& c : loads) {
+            SCOPED_TRACE(c.file);
+            prompts.Clear();
+            prompts.File(c.file);
+            Use("Loadsetup1");
+            EXPECT_TRUE(prompts.AllAnswered());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sk.PowMeas, c.meter);
+            EXPECT_EQ(PwmForm->isVisible(), c.meter);
+            if (onScreen && c.meter) {
+                QDeadlineTimer deadline(5000);
+                auto exposed = [] {
+                    return PwmForm->windowHandle() && PwmForm->windowHandle()->isExposed();
+                };
+                while (!exposed() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                EXPECT_TRUE(exposed());
+            }
+            // The scalar trace gives way to the reading while it is a power
+            // meter.
+            EXPECT_EQ(sk.ShownNow, !c.meter);
+            for (const char* menu : {"miDevice", "Sca1", "View2"})
+                emit form->SubMenu(menu)->aboutToShow();
+            EXPECT_EQ(form->Item("PowMtr1")->isChecked(), c.meter);
+            EXPECT_EQ(form->Item("ViewPwm")->isChecked(), c.meter);
+        }
+    }
+};
+using PowerMeterInTheProgramX11 = PowerMeterInTheProgram;
+
+TEST_F(PowerMeterInTheProgram, ALoadedSetupShowsTheWindowExactlyWithItsPowerMeterMode) {
+    LoadedSetupsBringTheWindowWithTheMode(false);
+}
+
+TEST_F(PowerMeterInTheProgramX11, ALoadedSetupShowsTheWindowExactlyWithItsPowerMeterMode) {
+    LoadedSetupsBringTheWindowWithTheMode(true);
 }
 
 } // namespace
