@@ -115,33 +115,33 @@ Display1|&Display||0|
   -|-1
 TdrOn|&TDR||0|D
 TDR1|&TDR||0|HD
-  Range1|&Range||0|
-  miXaxis|&X-axis||0|
+  Range1|&Range||0|D
+  miXaxis|&X-axis||0|D
     miTime|&Time||0|R
     miAirDist|&Air Distance||1|R
     miLineDist|&Line Distance||2|R
-  Yaxis1|&Y-axis||0|
+  Yaxis1|&Y-axis||0|D
     True1|&True||0|R
     Abs1|&Abs||1|R
     LogMag1|&LogMag||2|R
     Vswr1|&Vswr||3|R
-  Window2|&Window||0|
+  Window2|&Window||0|D
     miWindRect|&Rectangular||0|R
     RaisedCosine1|Raised &Cosine||1|R
     Hamming1|&Hamming||2|R
     Blackman1|&Blackman||3|R
     Max2|&Max||4|R
-  Method1|&Method||0|
+  Method1|&Method||0|D
     miChirpZ|&ChirpZ (CZT)||0|R
     miFFT|&Fast (FFT)||0|RX
-  Stimulus1|&Stimulus||0|
+  Stimulus1|&Stimulus||0|D
     Impulse1|&Impulse||0|RX
     Step1|&Step||0|R
   miEnvel|En&velope||0|
   -|0
   F11|F&1||0|
   F21|F&2||0|
-  Band1|&Band||0|
+  Band1|&Band||0|D
     Full1|&Full||0|
     Trunking1|&Trunking||1|
     GSM1|&GSM||2|
