@@ -500,6 +500,8 @@ bool OneSweep(TSweepRun& run) {
                         SweepHooks.TdrProgress(p);
                 } else {
                     ProcessAndDrawPoint(run, p);
+                    if (SweepHooks.PointDrawn)
+                        SweepHooks.PointDrawn(p);
                     if (SweepHooks.MarkersAtPoint)
                         SweepHooks.MarkersAtPoint(p);
                 }

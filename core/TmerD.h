@@ -202,6 +202,8 @@ struct TSweepHooks {
     // mode, in which drawing the same line twice restores the picture.
     std::function<void(int t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool invert)>
         TraceSegment;
+    // Point p of the sweep was drawn, before its markers are updated.
+    std::function<void(int32_t p)> PointDrawn;
     // Markers on point p: readout and position updated.
     std::function<void(int32_t p)> MarkersAtPoint;
     // Marker positions after a sweep of measCount points.

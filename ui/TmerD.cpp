@@ -853,8 +853,19 @@ void InstallDisplayIntoSweep() {
                              FreqDivisor);
     };
     // A run starts on the empty grid with the stored traces when Clear is on;
-    // otherwise on what the graph shows.
-    SweepHooks.PrepareRun = [] { RedrawTraces(false); };
+    // otherwise on what the graph shows. On the empty grid the earlier data
+    // are no longer shown: a repaint during the first sweep (a resized
+    // window) draws only the points this run has measured, as the sweep
+    // itself does, and none of the old trace that no sweep would erase.
+    SweepHooks.PrepareRun = [] {
+        RedrawTraces(false);
+        if (ClearBeforeRun && DisplObj && !D().IsTdrDisplay())
+            SetShownPoints(0);
+    };
+    SweepHooks.PointDrawn = [](int32_t p) {
+        if (ShownPoints <= p)
+            SetShownPoints(p + 1);
+    };
     // The window shows the graph's image: each sweep shows what is drawn
     // without redrawing it, so that Persist keeps every earlier sweep and
     // the erasing of the previous sweep finds its trace.
