@@ -440,6 +440,15 @@ void TMrkForm::FitSizes() {
     sgMrkInfo->setGeometry(width, 0, info, height);
     const int client = InfoVisible() ? width + info : width;
     setFixedSize(client, height);
+    // Widened at the screen's edge (the Info column, a delta row, longer
+    // readings), the window moves in rather than hide its last columns.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (isVisible() && s) {
+        const QRect outer = frameGeometry();
+        const QRect fitted = FitInWorkArea(outer, s->availableGeometry());
+        if (fitted.topLeft() != outer.topLeft())
+            move(fitted.topLeft());
+    }
 }
 
 bool TMrkForm::InfoVisible() const {

@@ -33,6 +33,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -375,6 +376,27 @@ TEST_F(MarkersWindow, ReadingsThatOutgrowTheirColumnsWidenThem) {
     MarkerHooks.TableChanged();
     const std::vector<std::string> cuts = TextCuts(MrkForm);
     EXPECT_TRUE(cuts.empty()) << cuts.front();
+}
+
+// Placed at the screen's right edge as an arrangement places it, the window
+// moves in as it widens: its last columns stay on the screen.
+TEST_F(MarkersWindow, WidenedAtTheScreensEdgeItStaysOnTheScreen) {
+    SwitchOn({1, 2});
+    const QRect work = MrkForm->screen()->availableGeometry();
+    const int top = work.top() + 100;
+    MrkForm->move(work.right() - 5 - MrkForm->frameGeometry().width(), top);
+    MrkForm->SetInfoVisible(true);
+    EXPECT_LE(MrkForm->frameGeometry().right(), work.right());
+    MrkXText[1] = "9876543.21098";
+    MrkVal2Text[1] = "1234567.89012";
+    FillMarkerRow(1);
+    MarkerHooks.TableChanged();
+    EXPECT_LE(MrkForm->frameGeometry().right(), work.right());
+    EXPECT_EQ(MrkForm->frameGeometry().top(), top);
+    // Narrower again, it stays where it went.
+    const int left = MrkForm->frameGeometry().left();
+    MrkForm->SetInfoVisible(false);
+    EXPECT_EQ(MrkForm->frameGeometry().left(), left);
 }
 
 // --- The window's popup menu -------------------------------------------------------
