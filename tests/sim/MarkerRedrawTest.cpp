@@ -82,18 +82,6 @@ class MarkerMovesX11 : public ProgramStartTest {
         for (int i = 0; i < times; ++i)
             QTest::keyClick(Child1, key, mods);
     }
-    // The Display menu's item for `type`, used as the user uses it.
-    void ChooseDisplayType(int type) {
-        QAction* item = nullptr;
-        for (QAction* a : form->SubMenu("Display1")->actions())
-            if (a->data().toInt() == type && !a->menu() && !a->isSeparator())
-                item = a;
-        ASSERT_NE(item, nullptr) << DisplTypeNames[type];
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(DisplObj->Typ, type);
-    }
     // A left click on a cell of the markers window's table.
     void ClickMarkerTable(int col, int row) {
         QTableWidget* t = MrkForm->sgMrk;

@@ -12,6 +12,7 @@
 #include "core/Spe_m.h"
 #include "core/TmerD.h"
 #include "ui/Chld1.h"
+#include "ui/Displ.h"
 #include "ui/GrD.h"
 #include "ui/WinCmds.h"
 
@@ -20,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 class ProgramStartTest : public FirstStartTest {
   protected:
@@ -52,6 +54,18 @@ class ProgramStartTest : public FirstStartTest {
         if (!KufObj->Spe->Active)
             Use("sbDevSpe");
         ASSERT_TRUE(KufObj->Spe->Active);
+    }
+    // The Display menu's item for `type`, used as the user uses it.
+    void ChooseDisplayType(int type) {
+        QAction* item = nullptr;
+        for (QAction* a : form->SubMenu("Display1")->actions())
+            if (a->data().toInt() == type && !a->menu() && !a->isSeparator())
+                item = a;
+        ASSERT_NE(item, nullptr) << DisplTypeNames[type];
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(DisplObj->Typ, type);
     }
     // One sweep from the Run button, to its end.
     void SweepOnce() {

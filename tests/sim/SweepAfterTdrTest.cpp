@@ -27,18 +27,6 @@ class SweepAfterTdrX11 : public ProgramStartTest {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb")
             << "these tests need a real X server (ctest -L x11 under xvfb-run)";
     }
-    // The Display menu's item for `type`, used as the user uses it.
-    void ChooseDisplayType(int type) {
-        QAction* item = nullptr;
-        for (QAction* a : form->SubMenu("Display1")->actions())
-            if (a->data().toInt() == type && !a->menu() && !a->isSeparator())
-                item = a;
-        ASSERT_NE(item, nullptr) << DisplTypeNames[type];
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(DisplObj->Typ, type);
-    }
     // A continuous run from F9, stopped with Esc half-way through its first
     // sweep (the key pressed when the graph takes that point's drawing).
     void StoppedRun() {
